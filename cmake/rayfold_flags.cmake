@@ -1,0 +1,29 @@
+# Floating point follows IEEE semantics exactly: no contraction into fused
+# multiply-adds, no reassociation, no x87 extended precision. These flags
+# apply to every target and every host build.
+set(RAYFOLD_FP_FLAGS -ffp-contract=off -fno-fast-math)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
+  list(APPEND RAYFOLD_FP_FLAGS -mfpmath=sse -msse2)
+endif()
+add_compile_options(${RAYFOLD_FP_FLAGS} -Wall -Wextra)
+foreach(flag -ffast-math -Ofast -funsafe-math-optimizations)
+  string(FIND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELEASE}" "${flag}" found)
+  if(NOT found EQUAL -1)
+    message(FATAL_ERROR "${flag} would break the exact rounding the modules promise")
+  endif()
+endforeach()
+
+if(RAYFOLD_NATIVE)
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-march=native RAYFOLD_HAS_MARCH_NATIVE)
+  if(RAYFOLD_HAS_MARCH_NATIVE)
+    add_compile_options(-march=native)
+  endif()
+endif()
+
+if(RAYFOLD_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(OpenMP REQUIRED COMPONENTS CXX)

@@ -1,0 +1,21 @@
+# The four modules and what they are built from.
+
+set(RAYFOLD_SHARED_SOURCES
+  common/memory_needs.cpp host/input_values.cpp host/input_checks.cpp lut/scan_preset.cpp)
+set(RAYFOLD_LUT_SOURCES lut/lut_setup.cpp lut/ray_bin_table.cpp lut/backproject_three_pass.cpp)
+
+# The embedded host, and the cores built against it (tests link these directly).
+add_library(rayfold_embedded_host SHARED host/embedded/embedded_host.cpp)
+target_include_directories(rayfold_embedded_host PUBLIC ${PROJECT_SOURCE_DIR}/host/embedded/include
+                           ${PROJECT_SOURCE_DIR}/host/embedded)
+target_link_libraries(rayfold_embedded_host PRIVATE ${CMAKE_DL_LIBS})
+set_target_properties(rayfold_embedded_host PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${RAYFOLD_EMBEDDED_DIR})
+
+add_library(rayfold_lut_core STATIC ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_LUT_SOURCES})
+target_include_directories(rayfold_lut_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(rayfold_lut_core PUBLIC rayfold_embedded_host OpenMP::OpenMP_CXX)
+set_target_properties(rayfold_lut_core PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+rayfold_add_module(rayfold_lut32 lower EMBEDDED_CORE rayfold_lut_core
+  GATEWAY lut/lut_gateway.cpp
+  SOURCES ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_LUT_SOURCES})

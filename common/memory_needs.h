@@ -1,0 +1,10 @@
+// Refusing a call whose buffers could not fit before any of them is asked for.
+#pragma once
+
+namespace rayfold {
+
+// Throws a call_error when `bytes` (worked out in double, so nothing wraps)
+// exceed the machine's physical memory.
+void require_memory(double bytes);
+
+}  // namespace rayfold

@@ -1,0 +1,313 @@
+#include "embedded_host.h"
+
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+#include <stdexcept>
+
+struct mxArray_tag {
+    mxClassID id = mxUNKNOWN_CLASS;
+    std::vector<mwSize> dims{0, 0};
+    std::vector<unsigned char> real;
+    std::vector<unsigned char> imag;
+    bool complex = false;
+    bool sparse = false;
+};
+
+namespace embedded {
+namespace {
+
+// Thrown by mexErrMsgTxt: ends the module call; caught only by module::call.
+struct host_error {
+    std::string message;
+};
+
+struct call_state {
+    std::string transcript;
+    std::set<mxArray*> created;  // made during the call and not yet destroyed
+    std::set<void*> blocks;      // obtained with mxMalloc and not yet freed
+    long new_line_calls = 0;
+    long creations = 0;
+};
+
+thread_local call_state* current = nullptr;
+std::string loose_transcript;
+long live = 0;
+long fail_at = 0;
+long last_allocations = 0;
+
+size_t element_size(mxClassID id) {
+    switch (id) {
+    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
+    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
+    case mxINT16_CLASS: case mxUINT16_CLASS: case mxCHAR_CLASS: return 2;
+    case mxINT8_CLASS: case mxUINT8_CLASS: case mxLOGICAL_CLASS: return 1;
+    default: return 0;
+    }
+}
+
+size_t element_count(const std::vector<mwSize>& dims) {
+    size_t n = 1;
+    for (mwSize d : dims) n *= d;
+    return n;
+}
+
+std::string& transcript() { return current ? current->transcript : loose_transcript; }
+
+mxArray* adopt(mxArray* array) {
+    ++live;
+    if (current) current->created.insert(array);
+    return array;
+}
+
+// Counts an allocation of the current call; true when it is the one to fail.
+bool allocation_fails() {
+    if (!current) return false;
+    return ++current->creations == fail_at;
+}
+
+mxArray* new_array(mxClassID id, std::vector<mwSize> dims, bool complex) {
+    if (allocation_fails()) throw host_error{"out of memory"};
+    while (dims.size() < 2) dims.push_back(1);
+    while (dims.size() > 2 && dims.back() == 1) dims.pop_back();
+    auto* array = new mxArray;
+    array->id = id;
+    array->dims = dims;
+    array->complex = complex;
+    const size_t bytes = element_count(dims) * element_size(id);
+    array->real.assign(bytes, 0);
+    if (complex) array->imag.assign(bytes, 0);
+    return adopt(array);
+}
+
+template <class T>
+double first_as_double(const mxArray* a) {
+    T value;
+    std::memcpy(&value, a->real.data(), sizeof value);
+    return static_cast<double>(value);
+}
+
+}  // namespace
+
+array_ptr make_numeric(mxClassID id, const std::vector<size_t>& dims, bool complex) {
+    return array_ptr(new_array(id, std::vector<mwSize>(dims.begin(), dims.end()), complex));
+}
+
+array_ptr make_double(double value) {
+    auto a = make_numeric(mxDOUBLE_CLASS, {1, 1});
+    *data<double>(a.get()) = value;
+    return a;
+}
+
+array_ptr make_single(float value) {
+    auto a = make_numeric(mxSINGLE_CLASS, {1, 1});
+    *data<float>(a.get()) = value;
+    return a;
+}
+
+array_ptr make_string(const std::string& text) { return array_ptr(mxCreateString(text.c_str())); }
+
+array_ptr make_sparse(size_t m, size_t n) {
+    auto a = make_numeric(mxDOUBLE_CLASS, {m, n});
+    a->real.clear();  // no stored entries
+    a->sparse = true;
+    return a;
+}
+
+array_ptr make_other(mxClassID id) {
+    auto a = make_numeric(id, {1, 1});
+    if (element_size(id) == 0) a->real.clear();
+    return a;
+}
+
+std::string take_loose_transcript() {
+    std::string text;
+    text.swap(loose_transcript);
+    return text;
+}
+
+long live_arrays() { return live; }
+
+void fail_allocation(long k) { fail_at = k; }
+
+long last_call_allocations() { return last_allocations; }
+
+module::module(const std::string& path) {
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) throw std::runtime_error(std::string("cannot load module: ") + dlerror());
+    for (const char* name : {"mexFunction", "mexfunction_"}) {
+        if ((entry_address_ = dlsym(handle_, name))) {
+            entry_ = name;
+            by_reference_ = (entry_ == "mexfunction_");
+            return;
+        }
+    }
+    dlclose(handle_);
+    throw std::runtime_error("module has no entry: " + path);
+}
+
+module::~module() { dlclose(handle_); }
+
+call_result module::call(int nlhs, const std::vector<const mxArray*>& inputs) const {
+    call_result result;
+    call_state state;
+    std::vector<mxArray*> plhs(nlhs > 0 ? nlhs : 1, nullptr);
+    std::vector<mxArray*> prhs;
+    for (const mxArray* a : inputs) prhs.push_back(const_cast<mxArray*>(a));
+    int nrhs = static_cast<int>(inputs.size());
+
+    call_state* outer = current;
+    current = &state;
+    try {
+        if (by_reference_) {
+            using entry = void (*)(int&, mxArray**, int&, mxArray**);
+            reinterpret_cast<entry>(entry_address_)(nlhs, plhs.data(), nrhs, prhs.data());
+        } else {
+            using entry = void (*)(int, mxArray**, int, const mxArray**);
+            reinterpret_cast<entry>(entry_address_)(nlhs, plhs.data(), nrhs,
+                                                    const_cast<const mxArray**>(prhs.data()));
+        }
+    } catch (const host_error& e) {
+        result.failed = true;
+        result.message = e.message;
+    }
+    current = outer;
+
+    for (int i = 0; i < nlhs && !result.failed; ++i) {
+        if (plhs[i] && state.created.erase(plhs[i])) result.outputs.emplace_back(plhs[i]);
+        else result.outputs.emplace_back(nullptr);
+    }
+    for (mxArray* a : state.created) {
+        --live;
+        delete a;
+    }
+    result.leaked_blocks = static_cast<long>(state.blocks.size());
+    for (void* b : state.blocks) std::free(b);
+    last_allocations = state.creations;
+    result.transcript = std::move(state.transcript);
+    result.new_line_calls = state.new_line_calls;
+    return result;
+}
+
+}  // namespace embedded
+
+using namespace embedded;
+
+extern "C" {
+
+int mexPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length > 0) {
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.pop_back();
+        transcript() += text;
+    }
+    va_end(again);
+    return length;
+}
+
+void mexErrMsgTxt(const char* message) { throw host_error{message}; }
+
+int mexCallMATLAB(int, mxArray*[], int nrhs, mxArray* prhs[], const char* name) {
+    const std::string function = name;
+    if (function == "new_line") {
+        transcript() += '\n';
+        if (current) ++current->new_line_calls;
+    } else if (function == "disp" && nrhs == 1 && prhs[0]->id == mxCHAR_CLASS) {
+        const auto* chars = reinterpret_cast<const uint16_t*>(prhs[0]->real.data());
+        std::string text;
+        for (size_t i = 0; i < element_count(prhs[0]->dims); ++i) text += static_cast<char>(chars[i]);
+        transcript() += text + '\n';
+    } else {
+        throw host_error{"'" + function + "' undefined"};
+    }
+    return 0;
+}
+
+mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID id, mxComplexity complexity) {
+    return new_array(id, std::vector<mwSize>(dims, dims + ndim), complexity == mxCOMPLEX);
+}
+
+mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
+    return new_array(mxDOUBLE_CLASS, {m, n}, complexity == mxCOMPLEX);
+}
+
+mxArray* mxCreateString(const char* text) {
+    const size_t length = std::strlen(text);
+    mxArray* a = new_array(mxCHAR_CLASS, {1, length}, false);
+    auto* chars = reinterpret_cast<uint16_t*>(a->real.data());
+    for (size_t i = 0; i < length; ++i) chars[i] = static_cast<unsigned char>(text[i]);
+    return a;
+}
+
+void* mxMalloc(size_t bytes) {
+    if (allocation_fails()) return nullptr;
+    void* block = std::malloc(bytes ? bytes : 1);
+    if (block && current) current->blocks.insert(block);
+    return block;
+}
+
+void mxFree(void* block) {
+    if (!block) return;
+    if (current) current->blocks.erase(block);
+    std::free(block);
+}
+
+void mxDestroyArray(mxArray* array) {
+    if (!array) return;
+    if (current) current->created.erase(array);
+    --live;
+    delete array;
+}
+
+bool mxIsNumeric(const mxArray* a) {
+    return a->id >= mxDOUBLE_CLASS && a->id <= mxUINT64_CLASS;
+}
+bool mxIsComplex(const mxArray* a) { return a->complex; }
+bool mxIsSparse(const mxArray* a) { return a->sparse; }
+mxClassID mxGetClassID(const mxArray* a) { return a->id; }
+
+double mxGetScalar(const mxArray* a) {
+    if (a->real.empty()) return 0.0;
+    switch (a->id) {
+    case mxDOUBLE_CLASS: return first_as_double<double>(a);
+    case mxSINGLE_CLASS: return first_as_double<float>(a);
+    case mxINT8_CLASS: return first_as_double<int8_t>(a);
+    case mxUINT8_CLASS: case mxLOGICAL_CLASS: return first_as_double<uint8_t>(a);
+    case mxINT16_CLASS: return first_as_double<int16_t>(a);
+    case mxUINT16_CLASS: case mxCHAR_CLASS: return first_as_double<uint16_t>(a);
+    case mxINT32_CLASS: return first_as_double<int32_t>(a);
+    case mxUINT32_CLASS: return first_as_double<uint32_t>(a);
+    case mxINT64_CLASS: return first_as_double<int64_t>(a);
+    case mxUINT64_CLASS: return first_as_double<uint64_t>(a);
+    default: return 0.0;
+    }
+}
+
+size_t mxGetM(const mxArray* a) { return a->dims[0]; }
+size_t mxGetN(const mxArray* a) {
+    size_t n = 1;
+    for (size_t i = 1; i < a->dims.size(); ++i) n *= a->dims[i];
+    return n;
+}
+size_t mxGetNumberOfElements(const mxArray* a) { return element_count(a->dims); }
+mwSize mxGetNumberOfDimensions(const mxArray* a) { return a->dims.size(); }
+const mwSize* mxGetDimensions(const mxArray* a) { return a->dims.data(); }
+double* mxGetPr(const mxArray* a) { return static_cast<double*>(mxGetData(a)); }
+void* mxGetData(const mxArray* a) {
+    return a->real.empty() ? nullptr : const_cast<unsigned char*>(a->real.data());
+}
+
+}  // extern "C"

@@ -1,0 +1,77 @@
+// The embedded host: a small, self-contained implementation of the
+// extension interface that loads a built module file and calls its entry,
+// so that tests and the command-line program run the modules without an
+// interpreter. A call's text goes into a transcript, an error ends the call
+// with its message, and every array the module created but did not return
+// is destroyed when the call ends.
+#pragma once
+
+#include <mex.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace embedded {
+
+struct array_deleter {
+    void operator()(mxArray* array) const { mxDestroyArray(array); }
+};
+using array_ptr = std::unique_ptr<mxArray, array_deleter>;
+
+// Array makers for callers of the host (tests, the command-line program).
+array_ptr make_numeric(mxClassID id, const std::vector<size_t>& dims, bool complex = false);
+array_ptr make_double(double value);
+array_ptr make_single(float value);
+array_ptr make_string(const std::string& text);
+array_ptr make_sparse(size_t m, size_t n);       // an all-zero sparse double matrix
+array_ptr make_other(mxClassID id);              // cell, struct, logical or function handle
+
+template <class T>
+T* data(const mxArray* array) { return static_cast<T*>(mxGetData(array)); }
+
+struct call_result {
+    std::vector<array_ptr> outputs;  // plhs, as many as were asked for (null where unset)
+    std::string transcript;          // everything printed or shown during the call
+    bool failed = false;
+    std::string message;             // the error message when failed
+    long new_line_calls = 0;         // how often the module called "new_line"
+    long leaked_blocks = 0;          // work buffers the module left unreleased
+};
+
+// A loaded module file; the file stays loaded for the life of the object.
+class module {
+public:
+    explicit module(const std::string& path);
+    ~module();
+    module(const module&) = delete;
+    module& operator=(const module&) = delete;
+
+    call_result call(int nlhs, const std::vector<const mxArray*>& inputs) const;
+    const std::string& entry_name() const { return entry_; }
+
+private:
+    void* handle_ = nullptr;
+    void* entry_address_ = nullptr;
+    bool by_reference_ = false;
+    std::string entry_;
+};
+
+// Text printed outside any module call (a core driven directly by a test),
+// handed over and cleared.
+std::string take_loose_transcript();
+
+// Arrays currently alive in the host, for leak checks.
+long live_arrays();
+
+// Makes the k-th allocation of each following call fail (k from 1; 0 turns it
+// off), counting array creations and mxMalloc blocks alike. A failed creation
+// ends the call with an out-of-memory error, as a real host does; a failed
+// mxMalloc returns null, and the module must end the call itself.
+void fail_allocation(long k);
+
+// Allocations the last call made, counted as fail_allocation counts them.
+long last_call_allocations();
+
+}  // namespace embedded

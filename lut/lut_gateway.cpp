@@ -1,0 +1,84 @@
+// The entry of rayfold_lut32: checks the ten inputs, creates the image and
+// runs the backprojector. Every check runs before the image exists.
+#include "backproject_three_pass.h"
+#include "common/call_error.h"
+#include "common/inputs.h"
+#include "common/memory_needs.h"
+#include "common/narrowing.h"
+#include "host/gateway_runner.h"
+#include "host/host_api.h"
+#include "host/input_checks.h"
+#include "host/input_values.h"
+#include "scan_preset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using rayfold::call_error;
+using rayfold::fl;
+
+// Counts are floored by the backprojector; the whole part must be a usable count.
+void require_count(float value, int position) {
+    const double whole = std::floor(double(value));
+    if (!(whole >= 1.0 && whole <= 2147483647.0))
+        throw call_error("Input %d (%s) must be a finite count of at least 1 (its whole part is used); it is %g.",
+                         position + 1, rayfold::input_names[position], double(value));
+}
+
+// The image's dimension count as this module derives it from type.
+int dimension_count(float type) {
+    if (type == 14.0f) return 3;
+    return int(std::floor((13.0 - double(type)) / 3.0));  // type lies in [1, 15) here
+}
+
+void lut_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    using namespace rayfold;
+    if (nrhs != input_count)
+        throw call_error("10 inputs required. \t\t   [sino,np,na,ns, plri,azii,speci,nb,bin_center,type]");
+    if (nlhs != 1) throw call_error("One output required. [image]");
+    if (int k = host::first_input_failing(nrhs, prhs, [](const mxArray* a) { return mxIsNumeric(a); }))
+        throw call_error("Input %d must be a numeric array.", k);
+    host::require_real_full_scalars(nrhs, prhs, input_names);
+
+    float v[input_count];
+    for (int k = 1; k < input_count; ++k) v[k] = fl(mxGetScalar(prhs[k]));
+    const float np = v[in_np], na = v[in_na], ns = v[in_ns], nb = v[in_nb], type = v[in_type];
+
+    const double elements = double(mxGetM(prhs[in_sino])) * double(mxGetN(prhs[in_sino]));
+    const double product = ((double(np) * double(na)) * double(ns)) * double(nb);
+    if (!(product == double(fl(elements)))) throw call_error("Input dimensions are inconsistent.");
+
+    for (int k : {in_np, in_na, in_ns, in_nb}) require_count(v[k], k);
+    const scan_preset* preset = nullptr;
+    if (std::isfinite(type)) preset = preset_for_type(std::floor(double(type)), dimension_count(type));
+    if (!preset) throw call_error("%s", unsupported_type_message);
+
+    const int dims = preset->dims();
+    const double side = std::floor(double(nb)), n_np = std::floor(double(np)),
+                 n_na = std::floor(double(na)), n_ns = std::floor(double(ns));
+    if (side * n_ns > 2147483647.0) throw call_error("nb times ns must not exceed 2147483647.");
+    const double full = side, n_y1 = preset->y1_full ? side : 1, n_y2 = preset->y2_full ? side : 1;
+    const double image = std::pow(side, dims);
+    const double v1 = n_np * n_na * n_y1 * side, v2 = n_na * side * n_y2 * n_y1;
+    const double table = 8.0 * full * full * std::max({n_np, n_na, n_ns});
+    const double copy = mxGetClassID(prhs[in_sino]) == mxSINGLE_CLASS ? 0.0 : elements;
+    require_memory(4.0 * (image + v1 + v2 + copy) + table);
+
+    const host::input_values<float> sino(prhs[in_sino]);
+    mwSize lengths[4];
+    for (int i = 0; i < dims; ++i) lengths[i] = mwSize(side);
+    host::output_guard output(mxCreateNumericArray(mwSize(dims), lengths, mxSINGLE_CLASS, mxREAL));
+    backproject_three_pass(sino.data(), np, na, ns, v[in_plri], v[in_azii], v[in_speci], nb,
+                           v[in_bin_center], type, static_cast<float*>(mxGetData(output.get())));
+    plhs[0] = output.release();
+}
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    host::run_gateway([&] { lut_gateway(nlhs, plhs, nrhs, prhs); },
+                      [](const char* message) { mexErrMsgTxt(message); });
+}

@@ -1,0 +1,40 @@
+// The set-up of a lookup-table call: integer counts, the parameter line,
+// the image centre, the scan preset and the eight angle tables.
+#pragma once
+
+#include "host/host_buffer.h"
+#include "scan_preset.h"
+
+#include <cstdint>
+
+namespace rayfold {
+
+// The nine scalars exactly as the gateway read them.
+struct lut_parameters {
+    float np, na, ns, plri, azii, speci, nb, bin_center, type;
+};
+
+// An inclusive range of image positions.
+struct position_range {
+    int32_t first, last;
+    int64_t length() const { return int64_t(last) - first + 1; }
+};
+
+struct lut_setup {
+    int32_t np, na, ns, nb, type;
+    float c;      // image centre, (nb + 1) / 2
+    int32_t mid;  // the position a collapsed axis keeps
+    const scan_preset* preset;
+    position_range y1, y2, x3, y3;
+    host::buffer<float> cp, sp, ca, sa, cs, ss, ws, wp;
+};
+
+// Shows the parameter line through the host, then derives everything the
+// passes need. The type must have a preset (the gateway makes sure).
+lut_setup set_up_lut(const lut_parameters& in);
+
+// The parameter line: the nine values as received, "%f" each, one blank
+// between, a newline at the end.
+void show_parameter_line(const lut_parameters& in);
+
+}  // namespace rayfold

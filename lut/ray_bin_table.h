@@ -1,0 +1,29 @@
+// For one pass: where the ray through each image position (x, y) at each
+// angle l meets the detector axis, as the lower bin and the fraction of the
+// way to the next bin. A pass then interpolates with these pairs and does no
+// trigonometry, flooring or range test of its own.
+#pragma once
+
+#include "nested_array.h"
+
+#include <cstdint>
+
+namespace rayfold {
+
+// Both tables are indexed [ix][iy][l], the angle fastest.
+// index: 0 where the ray misses the usable bins, else h + (l - 1) * stride
+//        with h the lower bin, 1 <= h <= nbins - 1.
+// weight: the fraction in [0, 1); set only where index >= 1.
+struct ray_bin_table {
+    nested3<int32_t> index;
+    nested3<float> weight;
+};
+
+// first_table and second_table hold n_angles values (cosines and sines),
+// first_table[0] for angle 1; t = fl(fl(dx * first) + fl(dy * second)).
+ray_bin_table build_ray_bin_table(int32_t y_first, int32_t y_last, float y_centre,
+                                  int32_t x_first, int32_t x_last, float x_centre, float d,
+                                  int32_t nbins, int32_t n_angles, const float* first_table,
+                                  const float* second_table, float stride);
+
+}  // namespace rayfold
