@@ -19,3 +19,15 @@ set_target_properties(rayfold_lut_core PROPERTIES CXX_VISIBILITY_PRESET hidden V
 rayfold_add_module(rayfold_lut32 lower EMBEDDED_CORE rayfold_lut_core
   GATEWAY lut/lut_gateway.cpp
   SOURCES ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_LUT_SOURCES})
+
+set(RAYFOLD_DIRECT_SOURCES host/upper_binding.cpp direct/direct_setup.cpp direct/direct_sizes.cpp
+  direct/direct_backproject.cpp)
+add_library(rayfold_direct_core STATIC ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_DIRECT_SOURCES})
+target_include_directories(rayfold_direct_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(rayfold_direct_core PUBLIC rayfold_embedded_host OpenMP::OpenMP_CXX)
+
+foreach(module rayfold_direct64 rayfold_direct64_legacy rayfold_direct32)
+  rayfold_add_module(${module} upper EMBEDDED_CORE rayfold_direct_core
+    GATEWAY direct/${module}.cpp
+    SOURCES ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_DIRECT_SOURCES})
+endforeach()

@@ -8,6 +8,10 @@
 
 #include "host_api.h"
 
+// Some hosts' headers map older names onto newer calls with macros; this
+// binding defines its own functions of those names.
+#undef mxCreateFull
+
 namespace by_ref {
 
 void mexErrMsgTxt(const char* text, const int& length);

@@ -1,0 +1,103 @@
+// The one gateway of the three direct modules, for their float type R and
+// their way of creating the output column. Every check runs before the
+// output exists; the module files only choose R and the creator.
+#pragma once
+
+#include "common/call_error.h"
+#include "common/inputs.h"
+#include "common/memory_needs.h"
+#include "common/narrowing.h"
+#include "direct_backproject.h"
+#include "direct_setup.h"
+#include "direct_sizes.h"
+#include "host/gateway_runner.h"
+#include "host/input_checks.h"
+#include "host/input_values.h"
+#include "host/upper_binding.h"
+#include "lut/scan_preset.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace rayfold {
+
+inline void copy_scalar(void* const& source, double& value) { by_ref::mxCopyPtrToReal8(source, &value, 1); }
+inline void copy_scalar(void* const& source, float& value) { by_ref::mxCopyPtrToReal4(source, &value, 1); }
+
+// One scalar in R: copied as it is when its class is R's, else converted
+// value by value as the host's double() or single() would.
+template <class R>
+R read_scalar(const mxArray* input) {
+    if (mxGetClassID(input) != host::class_of<R>()) return host::first_value_as<R>(input);
+    R value;
+    copy_scalar(by_ref::mxGetPr(input), value);
+    return value;
+}
+
+// Counts are truncated by the core: they must be finite and not negative.
+inline void require_count(double value, int position) {
+    if (!(value >= 0.0 && value < 2147483648.0))
+        throw call_error("Input %d (%s) must be a finite count, not negative; it is %g.", position + 1,
+                         input_names[position], value);
+}
+
+template <class R, class CreateColumn>
+void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateColumn create_column) {
+    if (nrhs != input_count)
+        throw call_error("10 inputs required. [sino,np,na,ns,   plri,azii,speci,nb,bin_center,type]");
+    if (nlhs != 1) throw call_error("One output required. [image]");
+    if (int k = host::first_input_failing(nrhs, prhs, [](const mxArray* a) { return by_ref::mxIsNumeric(a) != 0; }))
+        throw call_error("Input %d must be a numeric array.", k);
+    host::require_real_full_scalars(nrhs, prhs, input_names);
+
+    direct_parameters<R> in;
+    in.np = read_scalar<R>(prhs[in_np]);
+    in.na = read_scalar<R>(prhs[in_na]);
+    in.ns = read_scalar<R>(prhs[in_ns]);
+    in.nb = read_scalar<R>(prhs[in_nb]);
+    in.type = read_scalar<R>(prhs[in_type]);
+    in.plri = read_scalar<R>(prhs[in_plri]);
+    in.azii = read_scalar<R>(prhs[in_azii]);
+    in.speci = read_scalar<R>(prhs[in_speci]);
+    in.bin_center = read_scalar<R>(prhs[in_bin_center]);
+
+    const double elements = double(by_ref::mxGetM(prhs[in_sino])) * double(by_ref::mxGetN(prhs[in_sino]));
+    const double product = ((double(in.np) * double(in.na)) * double(in.ns)) * double(in.nb);
+    if (!(product == elements) || std::isnan(in.type)) throw call_error("Input dimensions are inconsistant.");
+
+    require_count(in.np, in_np);
+    require_count(in.na, in_na);
+    require_count(in.ns, in_ns);
+    require_count(in.nb, in_nb);
+    const int32_t dims = direct_dimension_count(in.type);
+    const scan_preset* preset = std::isfinite(in.type) ? preset_for_type(std::trunc(double(in.type)), dims) : nullptr;
+    if (!preset) throw call_error("%s", unsupported_type_message);
+
+    const int64_t n = direct_column_length(dims, in.nb);
+    if (n < 0) throw call_error("The image for these inputs has too many elements for the host.");
+    const double N = std::trunc(double(in.nb)), Np = std::trunc(double(in.np)),
+                 Na = std::trunc(double(in.na));
+    const double K = preset->y1_full ? N : 1, L = preset->y2_full ? N : 1;
+    const double copy = mxGetClassID(prhs[in_sino]) == host::class_of<R>() ? 0.0 : elements;
+    require_memory(double(sizeof(R)) * (double(n) + copy) + 4.0 * (Np * Na * K * N + Na * N * L * K));
+
+    const host::input_values<R> sino(prhs[in_sino]);
+    host::output_guard output(create_column(n));
+    direct_backproject<R>(sino.data(), in.np, in.na, in.ns, in.plri, in.azii, in.speci, in.nb,
+                          in.bin_center, in.type, static_cast<R*>(by_ref::mxGetPr(output.get())));
+    plhs[0] = output.release();
+}
+
+// The entry body every direct module shares: failures are reported through
+// the host's error call after the gateway's frames are gone.
+template <class R, class CreateColumn>
+void run_direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateColumn create_column) {
+    host::run_gateway([&] { direct_gateway<R>(nlhs, plhs, nrhs, prhs, create_column); },
+                      [](const char* message) {
+                          const int length = int(std::strlen(message));
+                          by_ref::mexErrMsgTxt(message, length);
+                      });
+}
+
+}  // namespace rayfold
