@@ -26,8 +26,11 @@ set(RAYFOLD_EMBEDDED_DIR ${CMAKE_BINARY_DIR}/embedded)
 function(rayfold_module_properties target binding)
   set_target_properties(${target} PROPERTIES PREFIX "")
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # A module is never unmapped once loaded: the thread pool of its parallel
+  # passes outlives any one call, and unloading its code under idle workers
+  # would bring the host down.
   target_link_options(${target} PRIVATE
-                      -Wl,--version-script=${PROJECT_SOURCE_DIR}/host/${binding}_entry.map)
+                      -Wl,--version-script=${PROJECT_SOURCE_DIR}/host/${binding}_entry.map -Wl,-z,nodelete)
   target_link_libraries(${target} PRIVATE OpenMP::OpenMP_CXX)
 endfunction()
 

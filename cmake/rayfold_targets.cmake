@@ -11,10 +11,12 @@ target_include_directories(rayfold_embedded_host PUBLIC ${PROJECT_SOURCE_DIR}/ho
 target_link_libraries(rayfold_embedded_host PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(rayfold_embedded_host PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${RAYFOLD_EMBEDDED_DIR})
 
-add_library(rayfold_lut_core STATIC ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_LUT_SOURCES})
-target_include_directories(rayfold_lut_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(rayfold_lut_core PUBLIC rayfold_embedded_host OpenMP::OpenMP_CXX)
-set_target_properties(rayfold_lut_core PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+add_library(rayfold_shared_core STATIC ${RAYFOLD_SHARED_SOURCES})
+target_include_directories(rayfold_shared_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(rayfold_shared_core PUBLIC rayfold_embedded_host OpenMP::OpenMP_CXX)
+
+add_library(rayfold_lut_core STATIC ${RAYFOLD_LUT_SOURCES})
+target_link_libraries(rayfold_lut_core PUBLIC rayfold_shared_core)
 
 rayfold_add_module(rayfold_lut32 lower EMBEDDED_CORE rayfold_lut_core
   GATEWAY lut/lut_gateway.cpp
@@ -22,9 +24,8 @@ rayfold_add_module(rayfold_lut32 lower EMBEDDED_CORE rayfold_lut_core
 
 set(RAYFOLD_DIRECT_SOURCES host/upper_binding.cpp direct/direct_setup.cpp direct/direct_sizes.cpp
   direct/direct_backproject.cpp)
-add_library(rayfold_direct_core STATIC ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_DIRECT_SOURCES})
-target_include_directories(rayfold_direct_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(rayfold_direct_core PUBLIC rayfold_embedded_host OpenMP::OpenMP_CXX)
+add_library(rayfold_direct_core STATIC ${RAYFOLD_DIRECT_SOURCES})
+target_link_libraries(rayfold_direct_core PUBLIC rayfold_shared_core)
 
 foreach(module rayfold_direct64 rayfold_direct64_legacy rayfold_direct32)
   rayfold_add_module(${module} upper EMBEDDED_CORE rayfold_direct_core
