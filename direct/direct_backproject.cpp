@@ -1,6 +1,7 @@
 #include "direct_backproject.h"
 
 #include "common/narrowing.h"
+#include "bin_lookup.h"
 #include "direct_rounding.h"
 #include "direct_setup.h"
 #include "host/upper_binding.h"
@@ -10,22 +11,6 @@
 
 namespace rayfold {
 namespace {
-
-// Bin lookup on a source line whose bins lie `step` apart, bin 1 at line[0]:
-// a ray at coordinate t is kept when |t| < Z and its position Z + t lies in
-// [1, N), which is 1 <= trunc(pos) <= N - 1; it yields (1 - w) * left + w * right.
-// Returns false when the angle contributes nothing.
-template <class R, class S>
-inline bool interpolate(double t, double Z, int32_t N, const S* line, int64_t step, double& value) {
-    if (!(std::fabs(t) < Z)) return false;
-    const double pos = rounded_in_double_build<R>(Z + t);
-    if (!(pos >= 1.0 && pos < double(N))) return false;
-    const int32_t ib = trunc_i32(pos);
-    const double w = pos - double(ib);
-    const S* left = line + int64_t(ib - 1) * step;
-    value = (1.0 - w) * double(left[0]) + w * double(left[step]);
-    return true;
-}
 
 inline double weighted(double value, float c, int exponent) {
     for (int e = 0; e < exponent; ++e) value *= std::fabs(double(c));

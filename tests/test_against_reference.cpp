@@ -1,0 +1,75 @@
+// Every module, for every scan type, even and odd sizes and any thread
+// count, gives bit for bit the image of the plain loop nests.
+#include "module_call.h"
+#include "reference/reference.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstring>
+
+using namespace testing_support;
+
+namespace {
+
+struct scan {
+    scalars s;
+    const char* what;
+};
+
+// Small scans that reach every pass's edge cases: rays that miss, rays on
+// both sides of the centre, odd and even sides, offsets of every family.
+const scan scans[] = {
+    {{3, 2, 4, 0.1, 0.25, 0.3, 7, 4.0, 1}, "type 1, odd nb"},
+    {{2, 3, 3, 0.4, -0.2, 0.05, 6, 3.2, 1}, "type 1, even nb, bin_center off centre"},
+    {{3, 2, 5, 0.2, 0.3, 0.1, 8, 4.5, 2}, "type 2"},
+    {{2, 3, 4, 0.2, 0.3, 0.1, 7, 4.0, 2.7}, "type 2.7"},
+    {{3, 2, 4, 0.2, 0.3, 0.1, 8, 4.5, 3}, "type 3"},
+    {{3, 3, 4, 0.2, 0.3, 0.1, 9, 5.0, 4}, "type 4"},
+    {{2, 3, 6, 0.2, 0.3, 0.1, 10, 5.5, 5}, "type 5"},
+    {{3, 2, 6, 0.2, 0.3, 0.1, 9, 5.0, 6}, "type 6"},
+    {{4, 2, 8, 0.2, 0.3, 0.1, 12, 6.5, 7}, "type 7, even nb"},
+    {{1, 1, 9, 0.0, 0.0, 0.2, 11, 6.0, 7}, "type 7, one angle in two families"},
+    {{3, 4, 3, 0.2, 0.3, 0.7, 8, 4.5, 14}, "type 14"},
+    {{2, 2, 2, 0.2, 0.3, 0.7, 5, 2.0, 14}, "type 14, narrow detector"},
+};
+
+template <class R>
+reference::parameters<R> as(const scalars& s) {
+    return {R(s.np), R(s.na), R(s.ns), R(s.plri), R(s.azii), R(s.speci), R(s.nb), R(s.bin_center), R(s.type)};
+}
+
+template <class R>
+std::vector<uint64_t> bits_of(const std::vector<R>& v) {
+    std::vector<uint64_t> b(v.size(), 0);
+    for (size_t i = 0; i < v.size(); ++i) std::memcpy(&b[i], &v[i], sizeof(R));
+    return b;
+}
+
+std::vector<uint64_t> expected(const std::string& m, const std::vector<double>& sino, const scalars& s) {
+    if (m == "rayfold_lut32")
+        return bits_of(reference::lut_backproject(std::vector<float>(sino.begin(), sino.end()), as<float>(s)));
+    if (m == "rayfold_direct32")
+        return bits_of(reference::direct_backproject(std::vector<float>(sino.begin(), sino.end()), as<float>(s)));
+    return bits_of(reference::direct_backproject(sino, as<double>(s)));
+}
+
+TEST(AgainstReference, EveryModuleTypeAndThreadCount) {
+    const int threads[] = {1, 3, omp_get_max_threads()};
+    for (const char* m : {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"}) {
+        for (const scan& sc : scans) {
+            const size_t n = size_t(sc.s.np) * size_t(sc.s.na) * size_t(sc.s.ns) * size_t(sc.s.nb);
+            const std::vector<double> sino = test_sinogram(n, unsigned(n));
+            const std::vector<uint64_t> want = expected(m, sino, sc.s);
+            for (int t : threads) {
+                omp_set_num_threads(t);
+                embedded::call_result r = call(m, make_inputs(sino, sc.s, module_class(m), module_class(m)));
+                ASSERT_FALSE(r.failed) << m << ", " << sc.what << ": " << r.message;
+                EXPECT_EQ(bits(r.outputs[0].get()), want) << m << ", " << sc.what << ", " << t << " threads";
+            }
+        }
+    }
+    omp_set_num_threads(omp_get_num_procs());
+}
+
+}  // namespace
