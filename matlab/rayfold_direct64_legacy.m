@@ -1,4 +1,4 @@
-%RAYFOLD_DIRECT64_LEGACY RAYFOLD_DIRECT64 with the output made by the older host call.
+%RAYFOLD_DIRECT64_LEGACY Reconstruct an image column from double projection data (older output call).
 %   IMAGE = RAYFOLD_DIRECT64_LEGACY(SINO, NP, NA, NS, PLRI, AZII, SPECI, NB, BIN_CENTER, TYPE)
 %   reconstructs a 2-D, 3-D or 4-D image from multi-angle projection data
 %   by unfiltered, separable backprojection in three passes with linear

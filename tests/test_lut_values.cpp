@@ -130,12 +130,12 @@ TEST(LutModule, ParameterLineAndProgressLines) {
         " DONE\\. clock=[0-9]+\\.[0-9]{6}\n");
     EXPECT_TRUE(std::regex_match(r.transcript.substr(line.size() + 1), progress)) << r.transcript;
 
-    // The values as received: 7.9 angles are shown as such and used as 7.
-    auto shown = make_inputs(std::vector<double>(79, 0.0), {7.9, 1, 1, 0, 0, 0, 10, 5.5, 7}, mxSINGLE_CLASS,
+    // The values as received: 7.5 angles are shown as such and used as 7.
+    auto shown = make_inputs(std::vector<double>(75, 0.0), {7.5, 1, 1, 0, 0, 0, 10, 5.5, 7}, mxSINGLE_CLASS,
                              mxDOUBLE_CLASS);
     embedded::call_result f = call("rayfold_lut32", shown);
     ASSERT_FALSE(f.failed) << f.message;
-    EXPECT_EQ(f.transcript.rfind("7.900000 1.000000 1.000000", 0), 0u) << f.transcript;
+    EXPECT_EQ(f.transcript.rfind("7.500000 1.000000 1.000000", 0), 0u) << f.transcript;
 }
 
 // Type 7, nb = 3, one p and one a angle, two s angles, bin_center = 2.25.

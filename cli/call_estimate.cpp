@@ -1,0 +1,57 @@
+#include "call_estimate.h"
+
+#include "lut/scan_preset.h"
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace rayfold::cli {
+namespace {
+
+const double short_call = 3e8;    // units below which a call takes well under a second
+const double sample_units = 2e7;  // size of the measuring call
+
+embedded::array_ptr zeros(mxClassID id, size_t n) { return embedded::make_numeric(id, {n, 1}); }
+
+// Seconds of one call with these counts on zero data.
+double time_call(const embedded::module& module, const call_shape& shape) {
+    const size_t n = size_t(shape.np * shape.na * shape.ns * shape.nb);
+    std::vector<embedded::array_ptr> in;
+    in.push_back(zeros(shape.sino_class, n));
+    for (double v : {shape.np, shape.na, shape.ns, 0.0, 0.0, 0.0, shape.nb, (shape.nb + 1) / 2, shape.type})
+        in.push_back(embedded::make_double(v));
+    std::vector<const mxArray*> raw;
+    for (const auto& a : in) raw.push_back(a.get());
+    const auto start = std::chrono::steady_clock::now();
+    const embedded::call_result r = module.call(1, raw);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return r.failed ? -1 : seconds;
+}
+
+}  // namespace
+
+double work_units(const call_shape& s) {
+    if (!(s.type >= 1 && s.type < 15)) return 0;
+    const scan_preset* p = find_scan_preset(int(s.type));
+    if (!p) return 0;
+    const double nb = std::floor(s.nb), np = std::floor(s.np), na = std::floor(s.na), ns = std::floor(s.ns);
+    const double y1 = p->y1_full ? nb : 1, y2 = p->y2_full ? nb : 1;
+    const double x3 = p->x3_full ? nb : 1, y3 = p->y3_full ? nb : 1;
+    return np * na * y1 * nb * ns + na * y1 * y2 * nb * np + y1 * y2 * y3 * x3 * na;
+}
+
+double estimate_seconds(const embedded::module& module, const call_shape& shape) {
+    const double units = work_units(shape);
+    if (units < short_call) return 0;
+    call_shape sample = shape;
+    sample.np = std::floor(shape.np), sample.na = std::floor(shape.na), sample.ns = std::floor(shape.ns);
+    sample.nb = std::floor(shape.nb);
+    while (sample.nb > 4 && work_units(sample) > sample_units) sample.nb = std::floor(sample.nb * 0.8);
+    if (work_units(sample) > 4 * sample_units) return 0;  // the angle counts alone make it large
+    if (time_call(module, sample) < 0) return 0;          // the first call also starts the module's threads
+    const double seconds = time_call(module, sample);
+    return seconds > 0 ? seconds * units / work_units(sample) : 0;
+}
+
+}  // namespace rayfold::cli

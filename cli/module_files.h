@@ -1,0 +1,19 @@
+// Where the module files are and which modules there are.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rayfold::cli {
+
+const std::vector<std::string>& module_names();
+bool is_module_name(const std::string& name);
+
+// The folder holding the built module files: `option` when given (the
+// --modules option), else the build's module folder found relative to this
+// executable.
+std::string module_folder(const std::string& option);
+
+std::string module_file(const std::string& folder, const std::string& name);
+
+}  // namespace rayfold::cli

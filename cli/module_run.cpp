@@ -1,0 +1,48 @@
+#include "module_run.h"
+
+#include "call_estimate.h"
+#include "module_files.h"
+#include "progress.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace rayfold::cli {
+
+const embedded::module& load_module(const std::string& folder, const std::string& name) {
+    static std::map<std::string, std::unique_ptr<embedded::module>> loaded;
+    const std::string file = module_file(folder, name);
+    auto& m = loaded[file];
+    if (!m) {
+        if (!std::filesystem::exists(file))
+            throw std::runtime_error("module file " + file + " not found (build the project, or give --modules DIR)");
+        m = std::make_unique<embedded::module>(file);
+    }
+    return *m;
+}
+
+embedded::call_result run_module(const embedded::module& module, const std::string& name,
+                                 const std::vector<const mxArray*>& inputs, std::FILE* out) {
+    double estimate = 0;
+    if (inputs.size() == 10) {
+        for (size_t k = 1; k < 10; ++k)
+            if (!mxIsNumeric(inputs[k]) || mxGetNumberOfElements(inputs[k]) != 1) return module.call(1, inputs);
+        const call_shape shape{mxGetScalar(inputs[1]), mxGetScalar(inputs[2]), mxGetScalar(inputs[3]),
+                               mxGetScalar(inputs[7]), mxGetScalar(inputs[9]), mxGetClassID(inputs[0])};
+        estimate = estimate_seconds(module, shape);
+    }
+    progress_display progress(name, estimate, out);
+    embedded::call_result result = module.call(1, inputs);
+    progress.finish();
+    return result;
+}
+
+void print_transcript(const std::string& transcript, std::FILE* out) {
+    std::fwrite(transcript.data(), 1, transcript.size(), out);
+    if (!transcript.empty() && transcript.back() != '\n') std::fputc('\n', out);
+    std::fflush(out);
+}
+
+}  // namespace rayfold::cli
