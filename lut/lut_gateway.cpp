@@ -28,10 +28,21 @@ void require_count(float value, int position) {
                          position + 1, rayfold::input_names[position], double(value));
 }
 
-// The image's dimension count as this module derives it from type.
+// The image's dimension count as this module derives it from type; 0 for a
+// type whose whole part has no preset, so that no conversion can overflow.
 int dimension_count(float type) {
     if (type == 14.0f) return 3;
-    return int(std::floor((13.0 - double(type)) / 3.0));  // type lies in [1, 15) here
+    if (!(type >= 1.0f && type < 15.0f)) return 0;  // NaN too
+    return int(std::floor((13.0 - double(type)) / 3.0));
+}
+
+// The passes read floor(np) * floor(na) * floor(ns) * floor(nb) values of
+// sino. The consistency test compares with the element count rounded to a
+// 32-bit float, which above 2^24 can exceed the count itself.
+void require_whole_counts_fit(double whole_product, double elements) {
+    if (whole_product > elements)
+        throw call_error("Input 1 (sino) has %.0f elements, fewer than the %.0f that the whole parts of "
+                         "np, na, ns and nb ask for.", elements, whole_product);
 }
 
 void lut_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
@@ -52,6 +63,8 @@ void lut_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (!(product == double(fl(elements)))) throw call_error("Input dimensions are inconsistent.");
 
     for (int k : {in_np, in_na, in_ns, in_nb}) require_count(v[k], k);
+    require_whole_counts_fit(std::floor(double(np)) * std::floor(double(na)) * std::floor(double(ns)) *
+                                 std::floor(double(nb)), elements);
     const scan_preset* preset = nullptr;
     if (std::isfinite(type)) preset = preset_for_type(std::floor(double(type)), dimension_count(type));
     if (!preset) throw call_error("%s", unsupported_type_message);
@@ -64,8 +77,9 @@ void lut_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const double image = std::pow(side, dims);
     const double v1 = n_np * n_na * n_y1 * side, v2 = n_na * side * n_y2 * n_y1;
     const double table = 8.0 * full * full * std::max({n_np, n_na, n_ns});
+    const double angles = 3.0 * n_np + 2.0 * n_na + 3.0 * n_ns;  // cosines, sines and weights
     const double copy = mxGetClassID(prhs[in_sino]) == mxSINGLE_CLASS ? 0.0 : elements;
-    require_memory(4.0 * (image + v1 + v2 + copy) + table);
+    require_memory(4.0 * (image + v1 + v2 + copy + angles) + table);
 
     const host::input_values<float> sino(prhs[in_sino]);
     mwSize lengths[4];

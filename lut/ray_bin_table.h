@@ -10,13 +10,21 @@
 
 namespace rayfold {
 
-// Both tables are indexed [ix][iy][l], the angle fastest.
+// Which position index runs fastest in the tables. A pass runs its inner,
+// vectorised loop over the target positions that lie next to each other in
+// memory, so the table keeps their cells next to each other too.
+enum class table_run { along_x, along_y };
+
 // index: 0 where the ray misses the usable bins, else h + (l - 1) * stride
 //        with h the lower bin, 1 <= h <= nbins - 1.
-// weight: the fraction in [0, 1); set only where index >= 1.
+// weight: the fraction in [0, 1) where index >= 1, and 0 where it misses.
+// Cells are stored [outer][l][inner]: run(outer, l) is the run of cells of
+// angle l along the fast position index, for one value of the other.
 struct ray_bin_table {
     nested3<int32_t> index;
     nested3<float> weight;
+    const int32_t* index_run(int64_t outer, int64_t l) const { return index.row(outer, l); }
+    const float* weight_run(int64_t outer, int64_t l) const { return weight.row(outer, l); }
 };
 
 // first_table and second_table hold n_angles values (cosines and sines),
@@ -24,6 +32,6 @@ struct ray_bin_table {
 ray_bin_table build_ray_bin_table(int32_t y_first, int32_t y_last, float y_centre,
                                   int32_t x_first, int32_t x_last, float x_centre, float d,
                                   int32_t nbins, int32_t n_angles, const float* first_table,
-                                  const float* second_table, float stride);
+                                  const float* second_table, float stride, table_run run);
 
 }  // namespace rayfold

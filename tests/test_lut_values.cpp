@@ -29,8 +29,9 @@ struct cell {
 // One angle, cos = 1 and sin = 0: t = x - x_centre, so the tests steer t' directly.
 cell one_cell(int x, float centre, float d, int nbins, float stride = 0.0f, float cos_a = 1.0f) {
     const float first[] = {cos_a}, second[] = {0.0f};
-    rayfold::ray_bin_table t = rayfold::build_ray_bin_table(1, 1, centre, x, x, centre, d, nbins, 1, first, second, stride);
-    return {t.index.row(1, 1)[0], t.index.row(1, 1)[0] ? t.weight.row(1, 1)[0] : -1.0f};
+    rayfold::ray_bin_table t = rayfold::build_ray_bin_table(1, 1, centre, x, x, centre, d, nbins, 1, first, second,
+                                                            stride, rayfold::table_run::along_x);
+    return {t.index_run(1, 1)[0], t.index_run(1, 1)[0] ? t.weight_run(1, 1)[0] : -1.0f};
 }
 
 TEST(RayBinTable, AcceptsExactlyTheBandInsideBothLimits) {
@@ -58,21 +59,22 @@ TEST(RayBinTable, AcceptsExactlyTheBandInsideBothLimits) {
 TEST(RayBinTable, StrideNumbersBinsAngleAfterAngle) {
     // Three angles, all with t = 0, d = 2.5: bin 2, weight 0.5, in a plane of 6 bins per angle.
     const float first[] = {1, 1, 1}, second[] = {0, 0, 0};
-    rayfold::ray_bin_table t = rayfold::build_ray_bin_table(4, 4, 4.0f, 4, 4, 4.0f, 2.5f, 6, 3, first, second, 6.0f);
-    const int32_t* index = t.index.row(1, 1);
-    EXPECT_EQ(index[0], 2);
-    EXPECT_EQ(index[1], 8);
-    EXPECT_EQ(index[2], 14);
-    EXPECT_EQ(t.weight.row(1, 1)[2], 0.5f);
+    rayfold::ray_bin_table t =
+        rayfold::build_ray_bin_table(4, 4, 4.0f, 4, 4, 4.0f, 2.5f, 6, 3, first, second, 6.0f, rayfold::table_run::along_x);
+    EXPECT_EQ(t.index_run(1, 1)[0], 2);
+    EXPECT_EQ(t.index_run(1, 2)[0], 8);
+    EXPECT_EQ(t.index_run(1, 3)[0], 14);
+    EXPECT_EQ(t.weight_run(1, 3)[0], 0.5f);
 }
 
 TEST(RayBinTable, EachProductIsNarrowedBeforeTheSum) {
     // dx = 1 and dy = 1 with first = 1 + 2^-23 and second = -1: the products are exact,
     // t = 2^-23 is exact; t' = fl(4 + 2^-23) = 4 rounds away the offset entirely.
     const float first[] = {1.0f + 0x1p-23f}, second[] = {-1.0f};
-    rayfold::ray_bin_table t = rayfold::build_ray_bin_table(5, 5, 4.0f, 5, 5, 4.0f, 4.0f, 8, 1, first, second, 0.0f);
-    EXPECT_EQ(t.index.row(1, 1)[0], 4);
-    EXPECT_EQ(t.weight.row(1, 1)[0], 0.0f);
+    rayfold::ray_bin_table t =
+        rayfold::build_ray_bin_table(5, 5, 4.0f, 5, 5, 4.0f, 4.0f, 8, 1, first, second, 0.0f, rayfold::table_run::along_x);
+    EXPECT_EQ(t.index_run(1, 1)[0], 4);
+    EXPECT_EQ(t.weight_run(1, 1)[0], 0.0f);
 }
 
 struct setup_case {
