@@ -6,41 +6,155 @@
 #include "progress_clock.h"
 #include "ray_bin_table.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstdint>
+
+// How the passes run. Every produced value is a sum over the angles of one
+// family, taken one after another in ascending order with a 32-bit sum, and
+// divided once by the angle count; the loops below only choose which values
+// are formed side by side. Each pass builds one ray-to-bin table shared by
+// many slices (the combinations of the other axes). Where the slices of a
+// pass lie next to each other in memory, one table cell serves a whole run
+// of them with plain vector loads; elsewhere a run of neighbouring cells is
+// formed together, reading its bins by index.
+//
+// The runs follow the first image axis y1 when it is full, else y2:
+//   V1: [p][a][x1][y1]                 (pass 1 runs along y1)
+//   V2: [y2][a][x2][y1] when y1 is full, else [y1][a][x2][y2]
+// and pass 3 runs along the same axis, gathering its results into the image.
 
 namespace rayfold {
 namespace {
 
-// One angle's contribution to a run of neighbouring targets. For each
-// target i the table gives its bin h (index 0: the ray misses) and weight w;
-// the sample is fl(row[h] * (1 - w) + row[h + 1] * w) with 1 - w, both
-// products and the sum in double, weighted with fl(sample * angle_weight)
-// in the first two passes, and added to the target's 32-bit sum. A miss adds
-// +0, which leaves every sum as it is (a sum that starts at +0 is never -0).
-// Each target still takes its angles one after another in ascending order:
-// the loop runs across targets, not across angles.
+// The sample between bins with weight w, 1 - w, both products and the sum in double.
+inline float sample(float left, float right, double w) {
+    return fl(double(left) * (1.0 - w) + double(right) * w);
+}
+
+inline float weigh(float value, float angle_weight) { return fl(double(value) * double(angle_weight)); }
+
+inline void add(float& sum, float term) { sum = fl(double(sum) + double(term)); }
+
+// One angle for a run of neighbouring cells, each with its own bin: the
+// table gives index h (0: the ray misses) and weight w, and the bins are
+// row[h - 1] and row[h]. A miss adds +0, which leaves a sum as it is (a sum
+// that starts at +0 is never -0).
 template <bool weighted>
-inline void add_angle(float* out, int64_t n, const int32_t* index, const float* weight, const float* row,
-                      float angle_weight) {
-#pragma omp simd
+inline void add_cells(float* __restrict out, int64_t n, const int32_t* __restrict index,
+                      const float* __restrict weight, const float* __restrict row, float angle_weight) {
     for (int64_t i = 0; i < n; ++i) {
-        const bool hit = index[i] >= 1;
-        const int64_t h = hit ? index[i] : 1;  // bin h of the row lies at row[h - 1]
-        const double w = weight[i];
-        const float sample = fl(double(row[h - 1]) * (1.0 - w) + double(row[h]) * w);
-        const float term = weighted ? fl(double(sample) * double(angle_weight)) : sample;
-        out[i] = fl(double(out[i]) + double(hit ? term : 0.0f));
+        const int32_t h = std::max(index[i], 1);
+        float term = sample(row[h - 1], row[h], weight[i]);
+        if (weighted) term = weigh(term, angle_weight);
+        add(out[i], kept_or_zero(term, index[i] >= 1));
     }
 }
 
-inline void clear(float* out, int64_t n) {
-    for (int64_t i = 0; i < n; ++i) out[i] = 0.0f;
+// One angle for a run of slices that share one table cell: bins left[j] and right[j].
+template <bool weighted>
+inline void add_slices(float* __restrict out, int64_t n, const float* __restrict left,
+                       const float* __restrict right, double w, float angle_weight) {
+    for (int64_t j = 0; j < n; ++j) {
+        float term = sample(left[j], right[j], w);
+        if (weighted) term = weigh(term, angle_weight);
+        add(out[j], term);
+    }
 }
 
-// Every produced value is its sum divided by the full angle count.
+inline void clear(float* out, int64_t n) { std::fill(out, out + n, 0.0f); }
+
 inline void finish(float* out, int64_t n, double divisor) {
-#pragma omp simd
     for (int64_t i = 0; i < n; ++i) out[i] = fl(double(out[i]) / divisor);
+}
+
+struct shape {
+    int64_t np, na, ns, nb, y1, y2, x3, y3;
+    bool runs_along_y1;  // y1 is full
+};
+
+// Pass 1, s family: V1[p][a][x][.] over y1, from the rows of sino.
+void first_pass(const lut_setup& s, const shape& n, const float* sino, float bin_center, float* v1) {
+    const ray_bin_table t1 = build_ray_bin_table(s.y1.first, s.y1.last, s.c, 1, s.nb, s.c, bin_center, s.nb, s.ns,
+                                                 s.cs.data(), s.ss.data(), float(s.nb), table_run::along_y);
+    const double divisor = fl(double(s.ns));
+#pragma omp parallel for collapse(3) schedule(static)
+    for (int64_t p = 1; p <= n.np; ++p)
+        for (int64_t a = 1; a <= n.na; ++a)
+            for (int64_t x = 1; x <= n.nb; ++x) {
+                // Index q of angle l names bin h of that angle's row at rows[q - 1].
+                const float* rows = sino + ((a - 1) + (p - 1) * n.na) * n.nb * n.ns;
+                float* out = v1 + (((p - 1) * n.na + (a - 1)) * n.nb + (x - 1)) * n.y1;
+                clear(out, n.y1);
+                for (int64_t l = 1; n.nb >= 2 && l <= n.ns; ++l)
+                    add_cells<true>(out, n.y1, t1.index_run(x, l), t1.weight_run(x, l), rows, s.ws[l - 1]);
+                finish(out, n.y1, divisor);
+            }
+}
+
+// Pass 2, p family: V2 from V1.
+void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2) {
+    const double divisor = fl(double(s.np));
+    const table_run run = n.runs_along_y1 ? table_run::along_x : table_run::along_y;
+    const ray_bin_table t2 = build_ray_bin_table(s.y2.first, s.y2.last, s.c, 1, s.nb, s.c, s.c, s.nb, s.np,
+                                                 s.cp.data(), s.sp.data(), 0.0f, run);
+    if (n.runs_along_y1) {
+        // Slices run along y1: one cell (x, k) of the table serves all of them.
+#pragma omp parallel for collapse(3) schedule(static)
+        for (int64_t k = 1; k <= n.y2; ++k)
+            for (int64_t a = 1; a <= n.na; ++a)
+                for (int64_t x = 1; x <= n.nb; ++x) {
+                    float* out = v2 + (((k - 1) * n.na + (a - 1)) * n.nb + (x - 1)) * n.y1;
+                    clear(out, n.y1);
+                    for (int64_t p = 1; n.nb >= 2 && p <= n.np; ++p) {
+                        const int32_t h = t2.index_run(k, p)[x - 1];
+                        if (h < 1) continue;
+                        const float* bins = v1 + (((p - 1) * n.na + (a - 1)) * n.nb + (h - 1)) * n.y1;
+                        add_slices<true>(out, n.y1, bins, bins + n.y1, t2.weight_run(k, p)[x - 1], s.wp[p - 1]);
+                    }
+                    finish(out, n.y1, divisor);
+                }
+    } else {
+        // y1 is the centre alone, so V1's rows run along x: cells run along y2.
+#pragma omp parallel for collapse(2) schedule(static)
+        for (int64_t a = 1; a <= n.na; ++a)
+            for (int64_t x = 1; x <= n.nb; ++x) {
+                float* out = v2 + ((a - 1) * n.nb + (x - 1)) * n.y2;
+                clear(out, n.y2);
+                for (int64_t p = 1; n.nb >= 2 && p <= n.np; ++p)
+                    add_cells<true>(out, n.y2, t2.index_run(x, p), t2.weight_run(x, p),
+                                    v1 + ((p - 1) * n.na + (a - 1)) * n.nb, s.wp[p - 1]);
+                finish(out, n.y2, divisor);
+            }
+    }
+}
+
+// Pass 3, a family: image(i, m, k, j) from V2, a run of slices per table cell.
+void third_pass(const lut_setup& s, const shape& n, const float* v2, float* image, float* scratch) {
+    const ray_bin_table t3 = build_ray_bin_table(s.y3.first, s.y3.last, s.c, s.x3.first, s.x3.last, s.c, s.c, s.nb,
+                                                 s.na, s.sa.data(), s.ca.data(), 0.0f, table_run::along_y);
+    const double divisor = fl(double(s.na));
+    const int64_t run = n.runs_along_y1 ? n.y1 : n.y2, other = n.runs_along_y1 ? n.y2 : n.y1;
+    // Image strides of the run axis and of the other slice axis.
+    const int64_t plane = n.y3 * n.x3;
+    const int64_t run_stride = n.runs_along_y1 ? plane * n.y2 : plane, other_stride = n.runs_along_y1 ? plane : plane * n.y2;
+#pragma omp parallel for collapse(3) schedule(static)
+    for (int64_t o = 1; o <= other; ++o)
+        for (int64_t m = 1; m <= n.x3; ++m)
+            for (int64_t i = 1; i <= n.y3; ++i) {
+                float* sums = scratch + int64_t(omp_get_thread_num()) * run;
+                clear(sums, run);
+                for (int64_t a = 1; n.nb >= 2 && a <= n.na; ++a) {
+                    const int32_t h = t3.index_run(m, a)[i - 1];
+                    if (h < 1) continue;
+                    const float* bins = v2 + (((o - 1) * n.na + (a - 1)) * n.nb + (h - 1)) * run;
+                    add_slices<false>(sums, run, bins, bins + run, t3.weight_run(m, a)[i - 1], 1.0f);
+                }
+                finish(sums, run, divisor);
+                float* out = image + (i - 1) + (m - 1) * n.y3 + (o - 1) * other_stride;
+                for (int64_t r = 0; r < run; ++r) out[r * run_stride] = sums[r];
+            }
 }
 
 }  // namespace
@@ -48,77 +162,22 @@ inline void finish(float* out, int64_t n, double divisor) {
 void backproject_three_pass(const float* sino, float np, float na, float ns, float plri, float azii,
                             float speci, float nb, float bin_center, float type, float* image) {
     const lut_setup s = set_up_lut({np, na, ns, plri, azii, speci, nb, bin_center, type});
-    const int64_t n_y1 = s.y1.length(), n_y2 = s.y2.length(), n_x3 = s.x3.length(), n_y3 = s.y3.length();
-    const int64_t side = s.nb;
-    // With fewer than two bins no ray has a partner bin: every sum stays 0.
-    const bool bins = s.nb >= 2;
+    const shape n{s.np, s.na, s.ns, s.nb, s.y1.length(), s.y2.length(), s.x3.length(), s.y3.length(),
+                  s.preset->y1_full};
 
-    // V1[p][a][j][x]: one row of nb values along x per (p, a, j).
-    nested4<float> v1 = alloc_nested4_f32(s.np, s.na, n_y1, s.nb);
+    host::buffer<float> v1(size_t(n.np * n.na * n.nb * n.y1));
     const float t0 = clock_reading();
     mexPrintf("Entering first loop\n");
-
-    {  // Pass 1, s family: the rows of sino, whose index names bin h of angle s directly.
-        const ray_bin_table t1 = build_ray_bin_table(s.y1.first, s.y1.last, s.c, 1, s.nb, s.c, bin_center,
-                                                     s.nb, s.ns, s.cs.data(), s.ss.data(), float(s.nb),
-                                                     table_run::along_x);
-        const double divisor = fl(double(s.ns));
-#pragma omp parallel for collapse(3) schedule(static)
-        for (int32_t p = 1; p <= s.np; ++p)
-            for (int32_t a = 1; a <= s.na; ++a)
-                for (int64_t j = 1; j <= n_y1; ++j) {
-                    const float* rows = sino + (int64_t(a - 1) + int64_t(p - 1) * s.na) * side * s.ns;
-                    float* out = v1.row(p, a, j);
-                    clear(out, side);
-                    for (int32_t l = 1; bins && l <= s.ns; ++l)
-                        add_angle<true>(out, side, t1.index_run(j, l), t1.weight_run(j, l), rows, s.ws[l - 1]);
-                    finish(out, side, divisor);
-                }
-    }
+    first_pass(s, n, sino, bin_center, v1.data());
     mexPrintf(" second loop, clock=%f\n", seconds_since(t0));
 
-    // V2: one row of nb values along x per (j, k, a), the detector rows of pass 3.
-    host::buffer<float> v2(size_t(s.na) * size_t(side) * size_t(n_y2) * size_t(n_y1));
-    auto v2_row = [&](int64_t j, int64_t k, int64_t a) {
-        return v2.data() + (((j - 1) * n_y2 + (k - 1)) * s.na + (a - 1)) * side;
-    };
-    {  // Pass 2, p family: from the rows V1[p][a][j].
-        ray_bin_table t2 = build_ray_bin_table(s.y2.first, s.y2.last, s.c, 1, s.nb, s.c, s.c, s.nb, s.np,
-                                               s.cp.data(), s.sp.data(), 0.0f, table_run::along_x);
-        const double divisor = fl(double(s.np));
-#pragma omp parallel for collapse(3) schedule(static)
-        for (int32_t a = 1; a <= s.na; ++a)
-            for (int64_t j = 1; j <= n_y1; ++j)
-                for (int64_t k = 1; k <= n_y2; ++k) {
-                    float* out = v2_row(j, k, a);
-                    clear(out, side);
-                    for (int32_t p = 1; bins && p <= s.np; ++p)
-                        add_angle<true>(out, side, t2.index_run(k, p), t2.weight_run(k, p), v1.row(p, a, j),
-                                        s.wp[p - 1]);
-                    finish(out, side, divisor);
-                }
-        free_nested3(t2.index);
-        free_nested3(t2.weight);
-        free_nested4(v1);
-    }
+    host::buffer<float> v2(size_t(n.na * n.nb * n.y2 * n.y1));
+    second_pass(s, n, v1.data(), v2.data());
+    v1.reset();
     mexPrintf(" third loop, clock= %f\n", seconds_since(t0));
 
-    {  // Pass 3, a family: image(i, m, k, j), a run of n_y3 values along y3 per (m, k, j).
-        const ray_bin_table t3 = build_ray_bin_table(s.y3.first, s.y3.last, s.c, s.x3.first, s.x3.last, s.c,
-                                                     s.c, s.nb, s.na, s.sa.data(), s.ca.data(), 0.0f,
-                                                     table_run::along_y);
-        const double divisor = fl(double(s.na));
-#pragma omp parallel for collapse(3) schedule(static)
-        for (int64_t j = 1; j <= n_y1; ++j)
-            for (int64_t k = 1; k <= n_y2; ++k)
-                for (int64_t m = 1; m <= n_x3; ++m) {
-                    float* out = image + ((j - 1) * n_y2 + (k - 1)) * n_x3 * n_y3 + (m - 1) * n_y3;
-                    clear(out, n_y3);
-                    for (int32_t a = 1; bins && a <= s.na; ++a)
-                        add_angle<false>(out, n_y3, t3.index_run(m, a), t3.weight_run(m, a), v2_row(j, k, a), 1.0f);
-                    finish(out, n_y3, divisor);
-                }
-    }
+    host::buffer<float> scratch(size_t(omp_get_max_threads()) * size_t(std::max(n.y1, n.y2)));
+    third_pass(s, n, v2.data(), image, scratch.data());
     mexPrintf(" DONE. clock=%f\n", seconds_since(t0));
 }
 
