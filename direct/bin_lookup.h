@@ -1,8 +1,7 @@
-// The direct passes' bin lookup on a source line whose bins lie `step`
-// apart, bin 1 at line[0]. A ray at coordinate t is kept when |t| < Z and
-// its position pos = Z + t (rounded to 32 bits in the double builds) lies in
-// [1, N), which is 1 <= trunc(pos) <= N - 1, so bin ib + 1 always exists;
-// with w = pos - ib it yields (1 - w) * left + w * right.
+// The direct passes' bin lookup. A ray at coordinate t is kept when |t| < Z
+// and its position pos = Z + t (rounded to 32 bits in the double builds)
+// lies in [1, N), which is 1 <= trunc(pos) <= N - 1, so bin ib + 1 always
+// exists; its weight is w = pos - ib and it yields (1 - w) * left + w * right.
 #pragma once
 
 #include "common/narrowing.h"
@@ -13,17 +12,25 @@
 
 namespace rayfold {
 
-// Returns false when the angle contributes nothing.
-template <class R, class S>
-inline bool interpolate(double t, double Z, int32_t N, const S* line, int64_t step, double& value) {
-    if (!(std::fabs(t) < Z)) return false;
+struct bin_position {
+    int32_t ib;  // lower bin, 1 <= ib <= N - 1 (for N >= 2) even on a miss
+    double w;    // weight of bin ib + 1; meaningful on a hit only
+    bool hit;
+};
+
+// Branch-free, so that a loop over many rays vectorises: on a miss ib still
+// names two bins of the line, and the caller drops the value.
+template <class R>
+inline bin_position locate_bin(double t, double Z, int32_t N) {
     const double pos = rounded_in_double_build<R>(Z + t);
-    if (!(pos >= 1.0 && pos < double(N))) return false;
-    const int32_t ib = trunc_i32(pos);
-    const double w = pos - double(ib);
-    const S* left = line + int64_t(ib - 1) * step;
-    value = (1.0 - w) * double(left[0]) + w * double(left[step]);
-    return true;
+    const bool hit = std::fabs(t) < Z && pos >= 1.0 && pos < double(N);  // NaN fails
+    const int32_t ib = trunc_i32(std::fmin(std::fmax(pos, 1.0), double(N - 1)));
+    return {ib, pos - double(ib), hit};
+}
+
+// The interpolated value between bins ib and ib + 1.
+inline double interpolate(const bin_position& b, double left, double right) {
+    return (1.0 - b.w) * left + b.w * right;
 }
 
 }  // namespace rayfold

@@ -1,113 +1,194 @@
 #include "direct_backproject.h"
 
-#include "common/narrowing.h"
 #include "bin_lookup.h"
+#include "common/narrowing.h"
 #include "direct_rounding.h"
 #include "direct_setup.h"
 #include "host/upper_binding.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+
+// How the passes run. Each target element is cleared, then takes the
+// contribution of every angle of the pass's family in ascending order, each
+// added to the stored element and rounded on storing; the loops below only
+// choose which elements are formed side by side. A ray's bin and weight
+// depend on the pixel and the angle alone, so where the slices of a pass
+// (the combinations of its other axes) lie next to each other in memory, one
+// lookup serves a run of slices with plain vector loads; elsewhere a run of
+// neighbouring pixels is formed together, each with its own lookup.
+//
+// The runs follow the first image axis y1 (m, r) when it is full, else y2:
+//   work1: [i][j][n][m]                 (pass 1 runs along m)
+//   work2: [l][j][q][r] when y1 is full, else [r][j][q][l]
+// and pass 3 runs along the same axis, gathering its results into the image.
 
 namespace rayfold {
 namespace {
 
-inline double weighted(double value, float c, int exponent) {
-    for (int e = 0; e < exponent; ++e) value *= std::fabs(double(c));
+template <int exponent>
+inline double weighted(double value, double abs_cos) {
+    if constexpr (exponent >= 1) value *= abs_cos;
+    if constexpr (exponent >= 2) value *= abs_cos;
     return value;
+}
+
+// Calls body with the preset's exponent (0, 1 or 2) as a compile-time constant.
+template <class Body>
+inline void with_exponent(int e, Body&& body) {
+    if (e == 0) body(std::integral_constant<int, 0>());
+    else if (e == 1) body(std::integral_constant<int, 1>());
+    else body(std::integral_constant<int, 2>());
+}
+
+template <class T>
+inline void clear(T* out, int64_t n) { std::fill(out, out + n, T(0)); }
+
+// One angle of pass 1 or of pass 2 for a run of neighbouring pixels along
+// the u axis, each with its own lookup on the line (bins `step` apart). A
+// pixel whose ray misses adds +0, which leaves its element as it is (an
+// element that starts at +0 is never -0).
+template <class R, int exponent, bool round_value, class S>
+inline void add_pixels(float* __restrict out, int64_t n, double u_first, double v, double cos_v, double sin_u,
+                       double Z, int32_t N, const S* __restrict line, double divisor) {
+    for (int64_t i = 0; i < n; ++i) {
+        const double u = rounded_in_double_build<R>(u_first + double(i));
+        const bin_position b = locate_bin<R>(v * cos_v + u * sin_u, Z, N);
+        const S* left = line + int64_t(b.ib - 1);
+        double value = interpolate(b, double(left[0]), double(left[1]));
+        if constexpr (round_value) value = rounded_in_double_build<R>(value);
+        value = weighted<exponent>(value / divisor, std::fabs(cos_v));
+        out[i] = fl(double(out[i]) + kept_or_zero(value, b.hit));
+    }
+}
+
+// The same for a run of slices that share one lookup: bins left[j] and right[j].
+template <int exponent>
+inline void add_slices(float* __restrict out, int64_t n, const float* __restrict left,
+                       const float* __restrict right, const bin_position& b, double divisor, double abs_cos) {
+    for (int64_t j = 0; j < n; ++j)
+        out[j] = fl(double(out[j]) + weighted<exponent>(interpolate(b, left[j], right[j]) / divisor, abs_cos));
+}
+
+// Pass 3's elements are of R and take no weight.
+template <class R>
+inline void add_to_image(R* __restrict out, int64_t n, const float* __restrict left, const float* __restrict right,
+                         const bin_position& b, double divisor) {
+    for (int64_t j = 0; j < n; ++j) out[j] = stored_as<R>(double(out[j]) + interpolate(b, left[j], right[j]) / divisor);
+}
+
+struct shape {
+    int64_t Np, Na, Ns, N, K, L, X, Y;
+    bool runs_along_y1;
+};
+
+template <class R>
+void first_pass(const direct_setup<R>& s, const shape& n, const R* sino, double Z, float* work1) {
+    const double c = s.c;
+    with_exponent(s.e1, [&](auto e) {
+#pragma omp parallel for collapse(3) schedule(static)
+        for (int64_t i = 1; i <= n.Np; ++i)
+            for (int64_t j = 1; j <= n.Na; ++j)
+                for (int64_t x = 1; x <= n.N; ++x) {
+                    const double v = rounded_in_double_build<R>(double(x) - c);
+                    const R* rows = sino + ((j - 1) + (i - 1) * n.Na) * n.Ns * n.N;
+                    float* out = work1 + (((i - 1) * n.Na + (j - 1)) * n.N + (x - 1)) * n.K;
+                    clear(out, n.K);
+                    for (int64_t k = 1; n.N >= 2 && k <= n.Ns; ++k)
+                        add_pixels<R, decltype(e)::value, true>(out, n.K, double(s.m.lo) - c, v, s.cs[k - 1], s.ss[k - 1], Z,
+                                                     s.N, rows + (k - 1) * n.N, double(s.Sf));
+                }
+    });
+}
+
+template <class R>
+void second_pass(const direct_setup<R>& s, const shape& n, const float* work1, float* work2) {
+    const double c = s.c, Pf = s.Pf;
+    with_exponent(s.e2, [&](auto e) {
+        if (n.runs_along_y1) {
+#pragma omp parallel for collapse(3) schedule(static)
+            for (int64_t l = 1; l <= n.L; ++l)
+                for (int64_t j = 1; j <= n.Na; ++j)
+                    for (int64_t q = 1; q <= n.N; ++q) {
+                        const double u = rounded_in_double_build<R>(double(s.s.lo + l - 1) - c);
+                        const double v = rounded_in_double_build<R>(double(q) - c);
+                        float* out = work2 + (((l - 1) * n.Na + (j - 1)) * n.N + (q - 1)) * n.K;
+                        clear(out, n.K);
+                        for (int64_t i = 1; n.N >= 2 && i <= n.Np; ++i) {
+                            const bin_position b = locate_bin<R>(v * double(s.cp[i - 1]) + u * double(s.sp[i - 1]), c, s.N);
+                            if (!b.hit) continue;
+                            const float* left = work1 + (((i - 1) * n.Na + (j - 1)) * n.N + (b.ib - 1)) * n.K;
+                            add_slices<decltype(e)::value>(out, n.K, left, left + n.K, b, Pf, std::fabs(double(s.cp[i - 1])));
+                        }
+                    }
+        } else {
+            // y1 is the centre alone, so the lines of work1 run along its bin axis.
+#pragma omp parallel for collapse(2) schedule(static)
+            for (int64_t j = 1; j <= n.Na; ++j)
+                for (int64_t q = 1; q <= n.N; ++q) {
+                    const double v = rounded_in_double_build<R>(double(q) - c);
+                    float* out = work2 + ((j - 1) * n.N + (q - 1)) * n.L;
+                    clear(out, n.L);
+                    for (int64_t i = 1; n.N >= 2 && i <= n.Np; ++i)
+                        add_pixels<R, decltype(e)::value, false>(out, n.L, double(s.s.lo) - c, v, s.cp[i - 1], s.sp[i - 1], c, s.N,
+                                                      work1 + ((i - 1) * n.Na + (j - 1)) * n.N, Pf);
+                }
+        }
+    });
+}
+
+template <class R>
+void third_pass(const direct_setup<R>& s, const shape& n, const float* work2, R* image, R* scratch) {
+    const double c = s.c, Af = s.Af;
+    const int64_t run = n.runs_along_y1 ? n.K : n.L, other = n.runs_along_y1 ? n.L : n.K;
+    const int64_t plane = n.X * n.Y;
+    const int64_t run_stride = n.runs_along_y1 ? plane * n.L : plane, other_stride = n.runs_along_y1 ? plane : plane * n.L;
+#pragma omp parallel for collapse(3) schedule(static)
+    for (int64_t o = 1; o <= other; ++o)
+        for (int64_t b = 1; b <= n.Y; ++b)
+            for (int64_t a = 1; a <= n.X; ++a) {
+                const double u = rounded_in_double_build<R>(double(s.a.lo + a - 1) - c);
+                const double v = rounded_in_double_build<R>(double(s.b.lo + b - 1) - c);
+                R* sums = scratch + int64_t(omp_get_thread_num()) * run;
+                clear(sums, run);
+                for (int64_t j = 1; n.N >= 2 && j <= n.Na; ++j) {
+                    const bin_position b = locate_bin<R>(u * double(s.ca[j - 1]) + v * double(s.sa[j - 1]), c, s.N);
+                    if (!b.hit) continue;
+                    const float* left = work2 + (((o - 1) * n.Na + (j - 1)) * n.N + (b.ib - 1)) * run;
+                    add_to_image<R>(sums, run, left, left + run, b, Af);
+                }
+                R* out = image + (a - 1) + (b - 1) * n.X + (o - 1) * other_stride;
+                for (int64_t r = 0; r < run; ++r) out[r * run_stride] = sums[r];
+            }
 }
 
 }  // namespace
 
 template <class R>
-void direct_backproject(const R* sino, const R& np, const R& na, const R& ns, const R& plri,
-                        const R& azii, const R& speci, const R& nb, const R& bin_center, const R& type,
-                        R* image) {
+void direct_backproject(const R* sino, const R& np, const R& na, const R& ns, const R& plri, const R& azii,
+                        const R& speci, const R& nb, const R& bin_center, const R& type, R* image) {
     const direct_setup<R> s = set_up_direct<R>({np, na, ns, plri, azii, speci, nb, bin_center, type});
-    const int32_t N = s.N;
-    const int64_t Np = s.Np > 0 ? s.Np : 0, Na = s.Na > 0 ? s.Na : 0, Ns = s.Ns > 0 ? s.Ns : 0;
-    const int64_t Nl = N > 0 ? N : 0;
-    const int64_t K = s.m.extent(), L = s.s.extent(), X = s.a.extent(), Y = s.b.extent();
-    const double c = s.c;
+    auto count = [](int32_t v) { return int64_t(v > 0 ? v : 0); };
+    const shape n{count(s.Np), count(s.Na), count(s.Ns), count(s.N), s.m.extent(), s.s.extent(),
+                  s.a.extent(), s.b.extent(), find_scan_preset(s.T)->y1_full};
 
-    host::buffer<float> work1(size_t(Np * Na * K * Nl));  // (Np, Na, K, N)
+    host::buffer<float> work1(size_t(n.Np * n.Na * n.K * n.N));
     by_ref::mexPrintf("Entering first loop", 19);
     by_ref::mexCallMATLAB(0, nullptr, 0, nullptr, "new_line", 8);
+    first_pass(s, n, sino, double(bin_center), work1.data());
 
-    {  // Pass 1, ns angles: work1(i, j, m, n) from the rows sino(., k, j, i).
-        const double Z = bin_center;
-#pragma omp parallel for collapse(3) schedule(static)
-        for (int64_t i = 1; i <= Np; ++i)
-            for (int64_t j = 1; j <= Na; ++j)
-                for (int32_t m = s.m.lo; m <= s.m.hi; ++m) {
-                    const double u = rounded_in_double_build<R>(double(m) - c);
-                    const R* rows = sino + ((j - 1) + (i - 1) * Na) * Ns * Nl;
-                    float* out = work1.data() + (i - 1) + (j - 1) * Np + int64_t(m - s.m.lo) * Np * Na;
-                    for (int64_t n = 1; n <= Nl; ++n) {
-                        const double v = rounded_in_double_build<R>(double(n) - c);
-                        float& target = out[(n - 1) * Np * Na * K];
-                        target = 0.0f;
-                        for (int64_t k = 1; k <= Ns; ++k) {
-                            const double t = v * double(s.cs[k - 1]) + u * double(s.ss[k - 1]);
-                            double value;
-                            if (!interpolate<R>(t, Z, N, rows + (k - 1) * Nl, 1, value)) continue;
-                            value = rounded_in_double_build<R>(value) / double(s.Sf);
-                            target = fl(double(target) + weighted(value, s.cs[k - 1], s.e1));
-                        }
-                    }
-                }
-    }
-
-    host::buffer<float> work2(size_t(Na * Nl * L * K));  // (Na, N, L, K)
+    host::buffer<float> work2(size_t(n.Na * n.N * n.L * n.K));
     by_ref::mexPrintf(", second loop", 13);
-
-    {  // Pass 2, np angles: work2(j, q, s, r) from the lines work1(i, j, r, .).
-        const int64_t bin_step = Np * Na * K;
-#pragma omp parallel for collapse(3) schedule(static)
-        for (int64_t j = 1; j <= Na; ++j)
-            for (int64_t r = 1; r <= K; ++r)
-                for (int32_t sp = s.s.lo; sp <= s.s.hi; ++sp) {
-                    const double u = rounded_in_double_build<R>(double(sp) - c);
-                    float* out = work2.data() + (j - 1) + (int64_t(sp - s.s.lo) + (r - 1) * L) * Na * Nl;
-                    for (int64_t q = 1; q <= Nl; ++q) {
-                        const double v = rounded_in_double_build<R>(double(q) - c);
-                        float& target = out[(q - 1) * Na];
-                        target = 0.0f;
-                        for (int64_t i = 1; i <= Np; ++i) {
-                            const double t = v * double(s.cp[i - 1]) + u * double(s.sp[i - 1]);
-                            const float* line = work1.data() + (i - 1) + (j - 1) * Np + (r - 1) * Np * Na;
-                            double value;
-                            if (!interpolate<R>(t, c, N, line, bin_step, value)) continue;
-                            value = value / double(s.Pf);
-                            target = fl(double(target) + weighted(value, s.cp[i - 1], s.e2));
-                        }
-                    }
-                }
-    }
+    second_pass(s, n, work1.data(), work2.data());
     work1.reset();
-    by_ref::mexPrintf(", third loop", 12);
 
-    {  // Pass 3, na angles: image(a, b, l, r) from the lines work2(j, ., l, r).
-#pragma omp parallel for collapse(3) schedule(static)
-        for (int64_t r = 1; r <= K; ++r)
-            for (int64_t l = 1; l <= L; ++l)
-                for (int32_t a = s.a.lo; a <= s.a.hi; ++a) {
-                    const double u = rounded_in_double_build<R>(double(a) - c);
-                    const float* plane = work2.data() + ((l - 1) + (r - 1) * L) * Na * Nl;
-                    R* out = image + int64_t(a - s.a.lo) + ((l - 1) + (r - 1) * L) * X * Y;
-                    for (int32_t b = s.b.lo; b <= s.b.hi; ++b) {
-                        const double v = rounded_in_double_build<R>(double(b) - c);
-                        R& target = out[int64_t(b - s.b.lo) * X];
-                        target = R(0);
-                        for (int64_t j = 1; j <= Na; ++j) {
-                            const double t = u * double(s.ca[j - 1]) + v * double(s.sa[j - 1]);
-                            double value;
-                            if (!interpolate<R>(t, c, N, plane + (j - 1), Na, value)) continue;
-                            target = stored_as<R>(double(target) + value / double(s.Af));
-                        }
-                    }
-                }
-    }
+    by_ref::mexPrintf(", third loop", 12);
+    host::buffer<R> scratch(size_t(omp_get_max_threads()) * size_t(std::max(n.K, n.L)));
+    third_pass(s, n, work2.data(), image, scratch.data());
     by_ref::mexPrintf(", DONE.", 7);
 }
 

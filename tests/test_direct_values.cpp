@@ -22,7 +22,9 @@ const char* const direct_modules[] = {"rayfold_direct64", "rayfold_direct64_lega
 template <class R>
 bool lookup(double pos, int32_t N, double& value) {
     static const double line[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
-    return rayfold::interpolate<R>(0.0, pos, N, line, 1, value);
+    const rayfold::bin_position b = rayfold::locate_bin<R>(0.0, pos, N);
+    if (b.hit) value = rayfold::interpolate(b, line[b.ib - 1], line[b.ib]);
+    return b.hit;
 }
 
 TEST(DirectBinLookup, EdgesOfTheLine) {
@@ -36,9 +38,16 @@ TEST(DirectBinLookup, EdgesOfTheLine) {
         EXPECT_FALSE(at(8.0, 8)) << "position N lies beside bin N but contributes nothing";
         EXPECT_FALSE(at(8.75, 8));
         EXPECT_FALSE(at(0.75, 8));
-        EXPECT_FALSE(rayfold::interpolate<double>(2.0, 2.0, 8, static_cast<const double*>(nullptr), 1, v))
-            << "|t| equal to the limit contributes nothing";
+        EXPECT_FALSE(rayfold::locate_bin<double>(2.0, 2.0, 8).hit) << "|t| equal to the limit contributes nothing";
+        EXPECT_FALSE(rayfold::locate_bin<float>(NAN, 4.0, 8).hit);
         EXPECT_FALSE(at(1.5, 1)) << "N = 1: no bin has a partner";
+    }
+    // A miss still names two bins of the line, so a loop may load them.
+    for (double t : {-100.0, 100.0, double(NAN), double(INFINITY)}) {
+        const rayfold::bin_position b = rayfold::locate_bin<double>(t, 4.0, 8);
+        EXPECT_FALSE(b.hit);
+        EXPECT_GE(b.ib, 1);
+        EXPECT_LE(b.ib, 7);
     }
 }
 
