@@ -13,7 +13,7 @@
 namespace rayfold {
 
 struct bin_position {
-    int32_t ib;  // lower bin, 1 <= ib <= N - 1 (for N >= 2) even on a miss
+    int32_t ib;  // lower bin, 1 <= ib <= N - 1; bin 1 on a miss
     double w;    // weight of bin ib + 1; meaningful on a hit only
     bool hit;
 };
@@ -23,8 +23,8 @@ struct bin_position {
 template <class R>
 inline bin_position locate_bin(double t, double Z, int32_t N) {
     const double pos = rounded_in_double_build<R>(Z + t);
-    const bool hit = std::fabs(t) < Z && pos >= 1.0 && pos < double(N);  // NaN fails
-    const int32_t ib = trunc_i32(std::fmin(std::fmax(pos, 1.0), double(N - 1)));
+    const bool hit = (std::fabs(t) < Z) & (pos >= 1.0) & (pos < double(N));  // NaN fails; no branches
+    const int32_t ib = trunc_i32(kept_or_zero(pos, hit) + kept_or_zero(1.0, !hit));  // bin 1 on a miss
     return {ib, pos - double(ib), hit};
 }
 

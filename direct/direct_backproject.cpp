@@ -58,8 +58,7 @@ inline void add_pixels(float* __restrict out, int64_t n, double u_first, double 
     for (int64_t i = 0; i < n; ++i) {
         const double u = rounded_in_double_build<R>(u_first + double(i));
         const bin_position b = locate_bin<R>(v * cos_v + u * sin_u, Z, N);
-        const S* left = line + int64_t(b.ib - 1);
-        double value = interpolate(b, double(left[0]), double(left[1]));
+        double value = interpolate(b, double(line[b.ib - 1]), double(line[b.ib]));
         if constexpr (round_value) value = rounded_in_double_build<R>(value);
         value = weighted<exponent>(value / divisor, std::fabs(cos_v));
         out[i] = fl(double(out[i]) + kept_or_zero(value, b.hit));

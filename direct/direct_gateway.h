@@ -42,6 +42,16 @@ inline void require_count(double value, int position) {
                          input_names[position], value);
 }
 
+// A count whose whole part exceeds the element count of sino can only pass
+// the consistency test beside a count below 1, whose family then
+// contributes nothing; refused, so that such a call cannot fill angle
+// tables of billions of entries for an image of zeros.
+inline void require_count_within(double value, int position, double elements) {
+    if (std::trunc(value) > elements)
+        throw call_error("Input %d (%s) must not exceed the %.0f elements of sino; it is %g.", position + 1,
+                         input_names[position], elements, value);
+}
+
 template <class R, class CreateColumn>
 void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateColumn create_column) {
     if (nrhs != input_count)
@@ -70,6 +80,10 @@ void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateCo
     require_count(in.na, in_na);
     require_count(in.ns, in_ns);
     require_count(in.nb, in_nb);
+    require_count_within(in.np, in_np, elements);
+    require_count_within(in.na, in_na, elements);
+    require_count_within(in.ns, in_ns, elements);
+    require_count_within(in.nb, in_nb, elements);
     const int32_t dims = direct_dimension_count(in.type);
     const scan_preset* preset = std::isfinite(in.type) ? preset_for_type(std::trunc(double(in.type)), dims) : nullptr;
     if (!preset) throw call_error("%s", unsupported_type_message);
@@ -77,10 +91,12 @@ void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateCo
     const int64_t n = direct_column_length(dims, in.nb);
     if (n < 0) throw call_error("The image for these inputs has too many elements for the host.");
     const double N = std::trunc(double(in.nb)), Np = std::trunc(double(in.np)),
-                 Na = std::trunc(double(in.na));
+                 Na = std::trunc(double(in.na)), Ns = std::trunc(double(in.ns));
     const double K = preset->y1_full ? N : 1, L = preset->y2_full ? N : 1;
     const double copy = mxGetClassID(prhs[in_sino]) == host::class_of<R>() ? 0.0 : elements;
-    require_memory(double(sizeof(R)) * (double(n) + copy) + 4.0 * (Np * Na * K * N + Na * N * L * K));
+    const double angles = 2.0 * (Np + Na + Ns);  // a cosine and a sine per angle
+    require_memory(double(sizeof(R)) * (double(n) + copy) +
+                   4.0 * (Np * Na * K * N + Na * N * L * K + angles));
 
     const host::input_values<R> sino(prhs[in_sino]);
     host::output_guard output(create_column(n));

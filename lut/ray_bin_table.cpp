@@ -33,10 +33,11 @@ ray_bin_table build_ray_bin_table(int32_t y_first, int32_t y_last, float y_centr
                 const double t = fl(double(fl(dx * first)) + double(fl(dy * second)));
                 const double t_shift = fl(t + dd);
                 // |t| < d (a NaN fails) and 1 <= floor(t') <= nbins - 1, i.e. 1 <= t' < nbins.
-                const bool hit = std::fabs(t) < dd && t_shift >= 1.0 && t_shift < top;
-                const double h = std::floor(hit ? t_shift : 1.0);
-                weight[inner - 1] = hit ? fl(t_shift - h) : 0.0f;
-                index[inner - 1] = hit ? static_cast<int32_t>(h + offset) : 0;
+                const bool hit = (std::fabs(t) < dd) & (t_shift >= 1.0) & (t_shift < top);
+                // Without branches, so that the loop vectorises: h stays a bin on a miss.
+                const double h = std::floor(kept_or_zero(t_shift, hit) + kept_or_zero(1.0, !hit));
+                weight[inner - 1] = kept_or_zero(fl(t_shift - h), hit);
+                index[inner - 1] = static_cast<int32_t>(h + offset) & -static_cast<int32_t>(hit);
             }
         }
     }
