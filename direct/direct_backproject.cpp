@@ -4,6 +4,7 @@
 #include "common/narrowing.h"
 #include "direct_rounding.h"
 #include "direct_setup.h"
+#include "host/interrupt.h"
 #include "host/upper_binding.h"
 
 #include <omp.h>
@@ -93,6 +94,7 @@ void first_pass(const direct_setup<R>& s, const shape& n, const R* sino, double 
         for (int64_t i = 1; i <= n.Np; ++i)
             for (int64_t j = 1; j <= n.Na; ++j)
                 for (int64_t x = 1; x <= n.N; ++x) {
+                    if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                     const double v = rounded_in_double_build<R>(double(x) - c);
                     const R* rows = sino + ((j - 1) + (i - 1) * n.Na) * n.Ns * n.N;
                     float* out = work1 + (((i - 1) * n.Na + (j - 1)) * n.N + (x - 1)) * n.K;
@@ -113,6 +115,7 @@ void second_pass(const direct_setup<R>& s, const shape& n, const float* work1, f
             for (int64_t l = 1; l <= n.L; ++l)
                 for (int64_t j = 1; j <= n.Na; ++j)
                     for (int64_t q = 1; q <= n.N; ++q) {
+                        if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                         const double u = rounded_in_double_build<R>(double(s.s.lo + l - 1) - c);
                         const double v = rounded_in_double_build<R>(double(q) - c);
                         float* out = work2 + (((l - 1) * n.Na + (j - 1)) * n.N + (q - 1)) * n.K;
@@ -129,6 +132,7 @@ void second_pass(const direct_setup<R>& s, const shape& n, const float* work1, f
 #pragma omp parallel for collapse(2) schedule(static)
             for (int64_t j = 1; j <= n.Na; ++j)
                 for (int64_t q = 1; q <= n.N; ++q) {
+                    if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                     const double v = rounded_in_double_build<R>(double(q) - c);
                     float* out = work2 + ((j - 1) * n.N + (q - 1)) * n.L;
                     clear(out, n.L);
@@ -150,6 +154,7 @@ void third_pass(const direct_setup<R>& s, const shape& n, const float* work2, R*
     for (int64_t o = 1; o <= other; ++o)
         for (int64_t b = 1; b <= n.Y; ++b)
             for (int64_t a = 1; a <= n.X; ++a) {
+                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                 const double u = rounded_in_double_build<R>(double(s.a.lo + a - 1) - c);
                 const double v = rounded_in_double_build<R>(double(s.b.lo + b - 1) - c);
                 R* sums = scratch + int64_t(omp_get_thread_num()) * run;
@@ -179,15 +184,18 @@ void direct_backproject(const R* sino, const R& np, const R& na, const R& ns, co
     by_ref::mexPrintf("Entering first loop", 19);
     by_ref::mexCallMATLAB(0, nullptr, 0, nullptr, "new_line", 8);
     first_pass(s, n, sino, double(bin_center), work1.data());
+    host::end_call_if_interrupted();
 
     host::buffer<float> work2(size_t(n.Na * n.N * n.L * n.K));
     by_ref::mexPrintf(", second loop", 13);
     second_pass(s, n, work1.data(), work2.data());
+    host::end_call_if_interrupted();
     work1.reset();
 
     by_ref::mexPrintf(", third loop", 12);
     host::buffer<R> scratch(size_t(omp_get_max_threads()) * size_t(std::max(n.K, n.L)));
     third_pass(s, n, work2.data(), image, scratch.data());
+    host::end_call_if_interrupted();
     by_ref::mexPrintf(", DONE.", 7);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/narrowing.h"
 #include "host/host_api.h"
+#include "host/interrupt.h"
 #include "lut_setup.h"
 #include "progress_clock.h"
 #include "ray_bin_table.h"
@@ -83,6 +84,7 @@ void first_pass(const lut_setup& s, const shape& n, const float* sino, float bin
     for (int64_t p = 1; p <= n.np; ++p)
         for (int64_t a = 1; a <= n.na; ++a)
             for (int64_t x = 1; x <= n.nb; ++x) {
+                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                 // Index q of angle l names bin h of that angle's row at rows[q - 1].
                 const float* rows = sino + ((a - 1) + (p - 1) * n.na) * n.nb * n.ns;
                 float* out = v1 + (((p - 1) * n.na + (a - 1)) * n.nb + (x - 1)) * n.y1;
@@ -105,6 +107,7 @@ void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2)
         for (int64_t k = 1; k <= n.y2; ++k)
             for (int64_t a = 1; a <= n.na; ++a)
                 for (int64_t x = 1; x <= n.nb; ++x) {
+                    if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                     float* out = v2 + (((k - 1) * n.na + (a - 1)) * n.nb + (x - 1)) * n.y1;
                     clear(out, n.y1);
                     for (int64_t p = 1; n.nb >= 2 && p <= n.np; ++p) {
@@ -120,6 +123,7 @@ void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2)
 #pragma omp parallel for collapse(2) schedule(static)
         for (int64_t a = 1; a <= n.na; ++a)
             for (int64_t x = 1; x <= n.nb; ++x) {
+                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                 float* out = v2 + ((a - 1) * n.nb + (x - 1)) * n.y2;
                 clear(out, n.y2);
                 for (int64_t p = 1; n.nb >= 2 && p <= n.np; ++p)
@@ -143,6 +147,7 @@ void third_pass(const lut_setup& s, const shape& n, const float* v2, float* imag
     for (int64_t o = 1; o <= other; ++o)
         for (int64_t m = 1; m <= n.x3; ++m)
             for (int64_t i = 1; i <= n.y3; ++i) {
+                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                 float* sums = scratch + int64_t(omp_get_thread_num()) * run;
                 clear(sums, run);
                 for (int64_t a = 1; n.nb >= 2 && a <= n.na; ++a) {
@@ -169,15 +174,18 @@ void backproject_three_pass(const float* sino, float np, float na, float ns, flo
     const float t0 = clock_reading();
     mexPrintf("Entering first loop\n");
     first_pass(s, n, sino, bin_center, v1.data());
+    host::end_call_if_interrupted();
     mexPrintf(" second loop, clock=%f\n", seconds_since(t0));
 
     host::buffer<float> v2(size_t(n.na * n.nb * n.y2 * n.y1));
     second_pass(s, n, v1.data(), v2.data());
+    host::end_call_if_interrupted();
     v1.reset();
     mexPrintf(" third loop, clock= %f\n", seconds_since(t0));
 
     host::buffer<float> scratch(size_t(omp_get_max_threads()) * size_t(std::max(n.y1, n.y2)));
     third_pass(s, n, v2.data(), image, scratch.data());
+    host::end_call_if_interrupted();
     mexPrintf(" DONE. clock=%f\n", seconds_since(t0));
 }
 
