@@ -11,7 +11,7 @@ target_include_directories(rayfold_embedded_host PUBLIC ${PROJECT_SOURCE_DIR}/ho
 target_link_libraries(rayfold_embedded_host PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(rayfold_embedded_host PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${RAYFOLD_EMBEDDED_DIR})
 
-add_library(rayfold_shared_core STATIC ${RAYFOLD_SHARED_SOURCES})
+add_library(rayfold_shared_core STATIC ${RAYFOLD_SHARED_SOURCES} host/interrupt_embedded.cpp)
 target_include_directories(rayfold_shared_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(rayfold_shared_core PUBLIC rayfold_embedded_host OpenMP::OpenMP_CXX)
 
@@ -32,3 +32,8 @@ foreach(module rayfold_direct64 rayfold_direct64_legacy rayfold_direct32)
     GATEWAY direct/${module}.cpp
     SOURCES ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_DIRECT_SOURCES})
 endforeach()
+
+# The plain loop nests the fast modules are checked and timed against.
+add_library(rayfold_reference STATIC tests/reference/lut_reference.cpp tests/reference/direct_reference.cpp)
+target_include_directories(rayfold_reference PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(rayfold_reference PUBLIC rayfold_shared_core)

@@ -1,13 +1,17 @@
 #include "embedded_host.h"
+#include "embedded_interrupt.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -18,6 +22,12 @@ struct mxArray_tag {
     std::vector<unsigned char> imag;
     bool complex = false;
     bool sparse = false;
+    void* reserved = nullptr;  // data of an array made by make_reserved
+    size_t reserved_bytes = 0;
+    mxArray_tag() = default;
+    mxArray_tag(const mxArray_tag&) = delete;
+    mxArray_tag& operator=(const mxArray_tag&) = delete;
+    ~mxArray_tag() { if (reserved) munmap(reserved, reserved_bytes); }
 };
 
 namespace embedded {
@@ -34,6 +44,20 @@ struct call_state {
     std::set<void*> blocks;      // obtained with mxMalloc and not yet freed
     long new_line_calls = 0;
     long creations = 0;
+    std::map<const void*, size_t> sizes;  // bytes of each block and array made in the call
+    size_t bytes = 0, peak_bytes = 0;
+
+    void grow(const void* p, size_t n) {
+        sizes[p] = n;
+        bytes += n;
+        if (bytes > peak_bytes) peak_bytes = bytes;
+    }
+    void shrink(const void* p) {
+        auto it = sizes.find(p);
+        if (it == sizes.end()) return;
+        bytes -= it->second;
+        sizes.erase(it);
+    }
 };
 
 thread_local call_state* current = nullptr;
@@ -41,6 +65,7 @@ std::string loose_transcript;
 long live = 0;
 long fail_at = 0;
 long last_allocations = 0;
+size_t byte_limit = 0;
 
 size_t element_size(mxClassID id) {
     switch (id) {
@@ -58,6 +83,21 @@ size_t element_count(const std::vector<mwSize>& dims) {
     return n;
 }
 
+// The bytes of an array of these dimensions; false when they overflow.
+bool byte_count(const std::vector<mwSize>& dims, size_t element_bytes, size_t& bytes) {
+    bytes = element_bytes;
+    for (mwSize d : dims)
+        if (d == 0) { bytes = 0; return true; }
+    for (mwSize d : dims) {
+        if (bytes > SIZE_MAX / d) return false;
+        bytes *= d;
+    }
+    return true;
+}
+
+// A request over the limit set for calls (limit_allocation_bytes).
+bool over_limit(size_t bytes) { return current && byte_limit != 0 && bytes > byte_limit; }
+
 std::string& transcript() { return current ? current->transcript : loose_transcript; }
 
 mxArray* adopt(mxArray* array) {
@@ -72,17 +112,28 @@ bool allocation_fails() {
     return ++current->creations == fail_at;
 }
 
+// As a real host: a creation that cannot be met ends the call with an error.
 mxArray* new_array(mxClassID id, std::vector<mwSize> dims, bool complex) {
     if (allocation_fails()) throw host_error{"out of memory"};
     while (dims.size() < 2) dims.push_back(1);
     while (dims.size() > 2 && dims.back() == 1) dims.pop_back();
-    auto* array = new mxArray;
+    const char* too_large = "out of memory or dimension too large for the host's index type";
+    size_t bytes = 0;
+    if (!byte_count(dims, element_size(id), bytes) || over_limit(complex ? 2 * bytes : bytes))
+        throw host_error{too_large};
+    std::unique_ptr<mxArray> made(new mxArray);
+    mxArray* array = made.get();
     array->id = id;
     array->dims = dims;
     array->complex = complex;
-    const size_t bytes = element_count(dims) * element_size(id);
-    array->real.assign(bytes, 0);
-    if (complex) array->imag.assign(bytes, 0);
+    try {
+        array->real.assign(bytes, 0);
+        if (complex) array->imag.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+        throw host_error{too_large};
+    }
+    made.release();
+    if (current) current->grow(array, complex ? 2 * bytes : bytes);
     return adopt(array);
 }
 
@@ -126,6 +177,19 @@ array_ptr make_other(mxClassID id) {
     return a;
 }
 
+array_ptr make_reserved(mxClassID id, const std::vector<size_t>& dims) {
+    auto a = make_numeric(id, {0, 0});
+    a->dims.assign(dims.begin(), dims.end());
+    size_t bytes = 0;
+    if (!byte_count(a->dims, element_size(id), bytes) || bytes == 0)
+        throw std::invalid_argument("make_reserved: nothing to reserve");
+    void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    a->reserved = p;
+    a->reserved_bytes = bytes;
+    return a;
+}
+
 std::string take_loose_transcript() {
     std::string text;
     text.swap(loose_transcript);
@@ -135,6 +199,8 @@ std::string take_loose_transcript() {
 long live_arrays() { return live; }
 
 void fail_allocation(long k) { fail_at = k; }
+
+void limit_allocation_bytes(size_t bytes) { byte_limit = bytes; }
 
 long last_call_allocations() { return last_allocations; }
 
@@ -192,6 +258,7 @@ call_result module::call(int nlhs, const std::vector<const mxArray*>& inputs) co
     last_allocations = state.creations;
     result.transcript = std::move(state.transcript);
     result.new_line_calls = state.new_line_calls;
+    result.peak_bytes = state.peak_bytes;
     return result;
 }
 
@@ -214,6 +281,7 @@ int mexPrintf(const char* format, ...) {
         text.pop_back();
         transcript() += text;
     }
+    embedded::note_text_printed();
     va_end(again);
     return length;
 }
@@ -253,21 +321,30 @@ mxArray* mxCreateString(const char* text) {
 }
 
 void* mxMalloc(size_t bytes) {
-    if (allocation_fails()) return nullptr;
+    if (allocation_fails() || over_limit(bytes)) return nullptr;
     void* block = std::malloc(bytes ? bytes : 1);
-    if (block && current) current->blocks.insert(block);
+    if (block && current) {
+        current->blocks.insert(block);
+        current->grow(block, bytes);
+    }
     return block;
 }
 
 void mxFree(void* block) {
     if (!block) return;
-    if (current) current->blocks.erase(block);
+    if (current) {
+        current->blocks.erase(block);
+        current->shrink(block);
+    }
     std::free(block);
 }
 
 void mxDestroyArray(mxArray* array) {
     if (!array) return;
-    if (current) current->created.erase(array);
+    if (current) {
+        current->created.erase(array);
+        current->shrink(array);
+    }
     --live;
     delete array;
 }
@@ -307,7 +384,32 @@ mwSize mxGetNumberOfDimensions(const mxArray* a) { return a->dims.size(); }
 const mwSize* mxGetDimensions(const mxArray* a) { return a->dims.data(); }
 double* mxGetPr(const mxArray* a) { return static_cast<double*>(mxGetData(a)); }
 void* mxGetData(const mxArray* a) {
+    if (a->reserved) return a->reserved;
     return a->real.empty() ? nullptr : const_cast<unsigned char*>(a->real.data());
 }
 
 }  // extern "C"
+
+// The interrupt flag: set when the module prints its k-th text of a call
+// (embedded::interrupt_at_text), as if the user pressed Ctrl-C then.
+namespace embedded {
+namespace {
+std::atomic<int> interrupt_flag{0};
+long interrupt_at = 0;
+long texts_printed = 0;
+}  // namespace
+
+void interrupt_at_text(long k) {
+    interrupt_at = k;
+    texts_printed = 0;
+    interrupt_flag = 0;
+}
+
+void note_text_printed() {
+    if (interrupt_at > 0 && ++texts_printed == interrupt_at) interrupt_flag = 1;
+}
+
+}  // namespace embedded
+
+extern "C" int rayfold_embedded_interrupt_pending(void) { return embedded::interrupt_flag.load(); }
+extern "C" void rayfold_embedded_clear_interrupt(void) { embedded::interrupt_flag = 0; }

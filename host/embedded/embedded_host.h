@@ -27,6 +27,10 @@ array_ptr make_single(float value);
 array_ptr make_string(const std::string& text);
 array_ptr make_sparse(size_t m, size_t n);       // an all-zero sparse double matrix
 array_ptr make_other(mxClassID id);              // cell, struct, logical or function handle
+// An array of the given class and dimensions whose data is address space
+// reserved without access, so that any read of it faults: it stands for an
+// input too large to hold, in tests of calls that must be refused unread.
+array_ptr make_reserved(mxClassID id, const std::vector<size_t>& dims);
 
 template <class T>
 T* data(const mxArray* array) { return static_cast<T*>(mxGetData(array)); }
@@ -38,6 +42,7 @@ struct call_result {
     std::string message;             // the error message when failed
     long new_line_calls = 0;         // how often the module called "new_line"
     long leaked_blocks = 0;          // work buffers the module left unreleased
+    size_t peak_bytes = 0;           // most memory held at once in the call's arrays and blocks
 };
 
 // A loaded module file; the file stays loaded for the life of the object.
@@ -73,5 +78,14 @@ void fail_allocation(long k);
 
 // Allocations the last call made, counted as fail_allocation counts them.
 long last_call_allocations();
+
+// Makes each allocation of a call larger than `bytes` fail as fail_allocation
+// does (0 turns it off): a small host, so that fuzzed calls stay quick.
+void limit_allocation_bytes(size_t bytes);
+
+// Raises the host's interrupt flag (its Ctrl-C) when a module prints its
+// k-th text of the following call (k from 1; 0 turns it off).
+void interrupt_at_text(long k);
+void note_text_printed();
 
 }  // namespace embedded

@@ -1,0 +1,147 @@
+// Times the four modules through the embedded host on the standard cases,
+// with every core and with one thread, beside the plain loop nests they are
+// checked against. Reports wall time, voxel-angle updates per second (the
+// inner iterations of the three passes), threads, and the call's peak memory.
+//
+//   rayfold_bench [--quick] [--repeat N]
+#include "embedded_host.h"
+#include "lut/scan_preset.h"
+#include "reference/reference.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+struct bench_case {
+    const char* name;
+    int type, nb, np, na, ns;
+};
+
+const bench_case cases[] = {
+    {"4-D type 1, nb 64, 16 angles", 1, 64, 16, 16, 16},
+    {"4-D type 1, nb 128, 16 angles", 1, 128, 16, 16, 16},
+    {"3-D type 14, nb 128, 32/32/16", 14, 128, 32, 32, 16},
+    {"2-D type 7, nb 256, ns 180", 7, 256, 1, 1, 180},
+};
+
+const char* const modules[] = {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"};
+
+// The inner iterations of the three passes: each pass visits every target
+// element once per angle of its family.
+double updates(const bench_case& c) {
+    const rayfold::scan_preset& p = *rayfold::find_scan_preset(c.type);
+    const double n = c.nb, y1 = p.y1_full ? n : 1, y2 = p.y2_full ? n : 1, x3 = p.x3_full ? n : 1,
+                 y3 = p.y3_full ? n : 1;
+    return double(c.np) * c.na * y1 * n * c.ns + double(c.na) * y1 * y2 * n * c.np + y1 * y2 * y3 * x3 * c.na;
+}
+
+std::string module_dir(const char* argv0) {
+    std::string self(argv0);
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) self.assign(buf, size_t(n));
+    const std::string dir = self.substr(0, self.find_last_of('/'));
+    return dir + "/../embedded";
+}
+
+struct timing {
+    double seconds;
+    size_t peak_bytes;
+};
+
+template <class F>
+double best_of(int repeat, F&& run) {
+    double best = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+void row(const char* module, int threads, double seconds, double ups, size_t peak, double baseline) {
+    std::printf("  %-26s %3d threads %9.4f s %10.3g upd/s", module, threads, seconds, ups / seconds);
+    if (peak) std::printf(" %8.1f MiB", double(peak) / (1024.0 * 1024.0));
+    else std::printf("        -   ");
+    if (baseline > 0) std::printf("  x%.1f vs plain", baseline / seconds);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false;
+    int repeat = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--quick")) quick = true;
+        else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::atoi(argv[++i]);
+    }
+    const std::string dir = module_dir(argv[0]);
+    const int cores = omp_get_num_procs();
+    std::printf("rayfold benchmark: %d cores, best of %d runs\n", cores, repeat);
+
+    for (const bench_case& c : cases) {
+        if (quick && c.nb > 64 && c.type == 1) continue;
+        const size_t n = size_t(c.nb) * c.ns * c.na * c.np;
+        std::mt19937 gen(7);
+        std::uniform_real_distribution<float> dist(0.0f, 1.0f);
+        std::vector<float> sino_f(n);
+        for (float& v : sino_f) v = dist(gen);
+        const std::vector<double> sino_d(sino_f.begin(), sino_f.end());
+        const double ups = updates(c);
+        std::printf("\n%s: %.3g voxel-angle updates\n", c.name, ups);
+
+        const reference::parameters<float> pf{float(c.np), float(c.na), float(c.ns), 0.1f, 0.2f, 0.3f, float(c.nb),
+                                              float(c.nb + 1) / 2, float(c.type)};
+        const reference::parameters<double> pd{double(c.np), double(c.na), double(c.ns), 0.1, 0.2, 0.3, double(c.nb),
+                                               double(c.nb + 1) / 2, double(c.type)};
+        const double plain_lut = best_of(1, [&] { reference::lut_backproject(sino_f, pf); });
+        const double plain_d64 = best_of(1, [&] { reference::direct_backproject(sino_d, pd); });
+        const double plain_d32 = best_of(1, [&] { reference::direct_backproject(sino_f, pf); });
+        row("plain lookup-table loops", 1, plain_lut, ups, 0, 0);
+        row("plain direct loops, double", 1, plain_d64, ups, 0, 0);
+        row("plain direct loops, single", 1, plain_d32, ups, 0, 0);
+
+        for (const char* m : modules) {
+            embedded::module mod(dir + "/" + m + ".so");
+            const bool single = !std::strcmp(m, "rayfold_lut32") || !std::strcmp(m, "rayfold_direct32");
+            auto sino = embedded::make_numeric(single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, {n, 1});
+            if (single) std::memcpy(mxGetData(sino.get()), sino_f.data(), n * 4);
+            else std::memcpy(mxGetData(sino.get()), sino_d.data(), n * 8);
+            std::vector<embedded::array_ptr> in;
+            in.push_back(std::move(sino));
+            for (double v : {double(c.np), double(c.na), double(c.ns), 0.1, 0.2, 0.3, double(c.nb),
+                             double(c.nb + 1) / 2, double(c.type)})
+                in.push_back(embedded::make_double(v));
+            std::vector<const mxArray*> raw;
+            for (auto& a : in) raw.push_back(a.get());
+            const double baseline = single ? (std::strcmp(m, "rayfold_lut32") ? plain_d32 : plain_lut) : plain_d64;
+
+            double per_thread[2];
+            for (int t : {cores, 1}) {
+                omp_set_num_threads(t);
+                size_t peak = 0;
+                const double s = best_of(repeat, [&] {
+                    embedded::call_result r = mod.call(1, raw);
+                    if (r.failed) std::fprintf(stderr, "%s failed: %s\n", m, r.message.c_str());
+                    peak = r.peak_bytes;
+                });
+                row(m, t, s, ups, peak, t == 1 ? baseline : 0);
+                per_thread[t == 1] = s;
+            }
+            std::printf("  %-26s speed-up with %d threads: x%.1f\n", m, cores, per_thread[1] / per_thread[0]);
+        }
+    }
+    return 0;
+}
