@@ -1,0 +1,15 @@
+# Checks that a built module file exports exactly one symbol, its entry.
+#   cmake -DNM=<nm> -DFILE=<module file> -DENTRY=<symbol> -P check_exports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${FILE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${FILE}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(names)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+if(NOT names STREQUAL ENTRY)
+  message(FATAL_ERROR "${FILE} exports [${names}], expected exactly [${ENTRY}]")
+endif()
