@@ -170,17 +170,17 @@ void backproject_three_pass(const float* sino, float np, float na, float ns, flo
     const shape n{s.np, s.na, s.ns, s.nb, s.y1.length(), s.y2.length(), s.x3.length(), s.y3.length(),
                   s.preset->y1_full};
 
-    host::buffer<float> v1(size_t(n.np * n.na * n.nb * n.y1));
+    nested4<float> v1 = alloc_nested4_f32(n.np, n.na, n.nb, n.y1);  // [p][a][x][y1]
     const float t0 = clock_reading();
     mexPrintf("Entering first loop\n");
-    first_pass(s, n, sino, bin_center, v1.data());
+    first_pass(s, n, sino, bin_center, v1.row(1, 1, 1));
     host::end_call_if_interrupted();
     mexPrintf(" second loop, clock=%f\n", seconds_since(t0));
 
     host::buffer<float> v2(size_t(n.na * n.nb * n.y2 * n.y1));
-    second_pass(s, n, v1.data(), v2.data());
+    second_pass(s, n, v1.row(1, 1, 1), v2.data());
     host::end_call_if_interrupted();
-    v1.reset();
+    free_nested4(v1);
     mexPrintf(" third loop, clock= %f\n", seconds_since(t0));
 
     host::buffer<float> scratch(size_t(omp_get_max_threads()) * size_t(std::max(n.y1, n.y2)));
