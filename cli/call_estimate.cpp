@@ -2,6 +2,7 @@
 
 #include "lut/scan_preset.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -10,7 +11,7 @@ namespace rayfold::cli {
 namespace {
 
 const double short_call = 3e8;    // units below which a call takes well under a second
-const double sample_units = 2e7;  // size of the measuring call
+const double largest_sample = 2e8;  // the measuring call: an eighth of the work, at most this
 
 embedded::array_ptr zeros(mxClassID id, size_t n) { return embedded::make_numeric(id, {n, 1}); }
 
@@ -44,6 +45,7 @@ double work_units(const call_shape& s) {
 double estimate_seconds(const embedded::module& module, const call_shape& shape) {
     const double units = work_units(shape);
     if (units < short_call) return 0;
+    const double sample_units = std::min(largest_sample, units / 8);
     call_shape sample = shape;
     sample.np = std::floor(shape.np), sample.na = std::floor(shape.na), sample.ns = std::floor(shape.ns);
     sample.nb = std::floor(shape.nb);

@@ -23,17 +23,24 @@ const embedded::module& load_module(const std::string& folder, const std::string
     return *m;
 }
 
+namespace {
+
+// The estimate needs the nine scalars; a call with malformed ones gets none
+// (the module refuses it at once).
+double estimate_for(const embedded::module& module, const std::vector<const mxArray*>& inputs) {
+    if (inputs.size() != 10) return 0;
+    for (size_t k = 1; k < 10; ++k)
+        if (!mxIsNumeric(inputs[k]) || mxGetNumberOfElements(inputs[k]) != 1) return 0;
+    const call_shape shape{mxGetScalar(inputs[1]), mxGetScalar(inputs[2]), mxGetScalar(inputs[3]),
+                           mxGetScalar(inputs[7]), mxGetScalar(inputs[9]), mxGetClassID(inputs[0])};
+    return estimate_seconds(module, shape);
+}
+
+}  // namespace
+
 embedded::call_result run_module(const embedded::module& module, const std::string& name,
                                  const std::vector<const mxArray*>& inputs, std::FILE* out) {
-    double estimate = 0;
-    if (inputs.size() == 10) {
-        for (size_t k = 1; k < 10; ++k)
-            if (!mxIsNumeric(inputs[k]) || mxGetNumberOfElements(inputs[k]) != 1) return module.call(1, inputs);
-        const call_shape shape{mxGetScalar(inputs[1]), mxGetScalar(inputs[2]), mxGetScalar(inputs[3]),
-                               mxGetScalar(inputs[7]), mxGetScalar(inputs[9]), mxGetClassID(inputs[0])};
-        estimate = estimate_seconds(module, shape);
-    }
-    progress_display progress(name, estimate, out);
+    progress_display progress(name, estimate_for(module, inputs), out);
     embedded::call_result result = module.call(1, inputs);
     progress.finish();
     return result;

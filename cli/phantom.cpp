@@ -18,7 +18,7 @@ const scan_preset& preset_of(const scan& s) {
 
 // Written as the companion Octave function writes it, operation for operation.
 std::vector<double> ascending(int n, double first) {
-    std::vector<double> angles(size_t(n));
+    std::vector<double> angles(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) angles[size_t(i - 1)] = first + (i - 1) * pi / n;
     return angles;
 }
@@ -37,7 +37,7 @@ std::vector<double> a_angles(const scan& s) {
     double first = pi / 2 - s.azii;
     if (preset_of(s).start_a == start_kind::half_pi) first = pi / 2;
     if (preset_of(s).start_a == start_kind::zero) first = 0.0;
-    std::vector<double> angles(size_t(s.na));
+    std::vector<double> angles(static_cast<size_t>(s.na));
     for (int i = 1; i <= s.na; ++i) angles[size_t(i - 1)] = first - (i - 1) * pi / s.na;
     return angles;
 }

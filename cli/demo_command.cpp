@@ -1,0 +1,91 @@
+// rayfold demo: a blob phantom reconstructed by one module, with the
+// module's own text and a summary a person can check: where each blob was
+// placed and how far the nearest local maximum of the image lies from it.
+#include "atomic_file.h"
+#include "commands.h"
+#include "demo_phantom.h"
+#include "image_picture.h"
+#include "image_values.h"
+#include "local_maxima.h"
+#include "module_files.h"
+#include "module_run.h"
+#include "phantom_options.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace rayfold::cli {
+namespace {
+
+const double maxima_fraction = 0.25;  // maxima below this share of the peak are background
+
+std::string position_text(const position& p, const image_axes& axes) {
+    std::string text;
+    for (int a : axes.full_axes()) text += (text.empty() ? "(" : ", ") + std::to_string(int(p[a]));
+    return text + ")";
+}
+
+std::string axes_text(const image_axes& axes) {
+    std::string text;
+    for (int a : axes.full_axes()) text += (text.empty() ? "" : ", ") + std::string(axis_name(a));
+    return text;
+}
+
+void print_setup(const phantom_case& p, const std::string& module, const image_axes& axes) {
+    const scan& s = p.geometry;
+    std::printf("rayfold demo: %s, type %d, nb %d, np %d, na %d, ns %d, bin_center %g\n", module.c_str(), s.type, s.nb,
+                s.np, s.na, s.ns, s.bin_center);
+    std::printf("image axes (%s), %s; collapsed axes at position %d\n", axes_text(axes).c_str(),
+                axes.shape_text().c_str(), axes.mid);
+    std::printf("phantom: %zu Gaussian blobs, sigma %g, projection peak %g\n\n", p.blobs.size(), p.blobs[0].sigma,
+                p.blobs[0].amplitude);
+}
+
+void print_summary(const phantom_case& p, const image_axes& axes, const std::vector<double>& image) {
+    const std::vector<maximum> maxima = local_maxima(image, axes, maxima_fraction);
+    const std::string head = "placed at (" + axes_text(axes) + ")";
+    std::printf("\nblob  %-26s nearest local maximum      distance\n", head.c_str());
+    for (size_t k = 0; k < p.blobs.size(); ++k) {
+        const maximum* m = nearest(maxima, p.blobs[k].centre);
+        const std::string found = m ? position_text(m->at, axes) : "none";
+        std::printf("%-5zu %-26s %-26s ", k + 1, position_text(p.blobs[k].centre, axes).c_str(), found.c_str());
+        if (m) std::printf("%.2f\n", distance(m->at, p.blobs[k].centre));
+        else std::printf("-\n");
+    }
+    std::printf("local maxima of at least %g of the largest value: %zu\n", maxima_fraction, maxima.size());
+}
+
+}  // namespace
+
+int demo_command(const std::vector<std::string>& args) {
+    std::set<std::string> valued = phantom_option_names();
+    valued.insert({"module", "png", "modules"});
+    const options o(args, valued, {"no-png"});
+    const std::string module = o.text("module", "rayfold_lut32");
+    if (!is_module_name(module)) throw usage_error("--module: no module named '" + module + "'");
+    const phantom_case p = phantom_from_options(o);
+    if (!o.has("no-png")) require_writable_folder(o.text("png", "demo.png"));
+    const image_axes axes = axes_for_type(p.geometry.type, p.geometry.nb);
+    print_setup(p, module, axes);
+
+    const mxClassID sino_class = module == "rayfold_lut32" || module == "rayfold_direct32" ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
+    const auto inputs = module_inputs(blob_sinogram(p.geometry, p.blobs), p.geometry, sino_class);
+    const embedded::module& m = load_module(module_folder(o.text("modules")), module);
+    const embedded::call_result r = run_module(m, module, raw(inputs));
+    print_transcript(r.transcript);
+    if (r.failed) {
+        std::fprintf(stderr, "rayfold: %s failed: %s\n", module.c_str(), r.message.c_str());
+        return 1;
+    }
+    const std::vector<double> image = image_values(r.outputs[0].get());
+    print_summary(p, axes, image);
+    if (!o.has("no-png")) {
+        const std::string png = o.text("png", "demo.png");
+        write_image_png(png, image, axes, module + " type " + std::to_string(p.geometry.type) + " nb " +
+                                              std::to_string(p.geometry.nb));
+        std::printf("picture: %s\n", std::filesystem::absolute(png).string().c_str());
+    }
+    return 0;
+}
+
+}  // namespace rayfold::cli

@@ -1,0 +1,164 @@
+#include "mat_file.h"
+
+#include "atomic_file.h"
+#include "common/inputs.h"
+
+#include <matio.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace rayfold::cli {
+namespace {
+
+struct numeric_class {
+    mxClassID host;
+    matio_classes mat;
+    matio_types type;
+    const char* name;
+};
+
+const numeric_class numeric_classes[] = {
+    {mxDOUBLE_CLASS, MAT_C_DOUBLE, MAT_T_DOUBLE, "double"}, {mxSINGLE_CLASS, MAT_C_SINGLE, MAT_T_SINGLE, "single"},
+    {mxINT8_CLASS, MAT_C_INT8, MAT_T_INT8, "int8"},         {mxUINT8_CLASS, MAT_C_UINT8, MAT_T_UINT8, "uint8"},
+    {mxINT16_CLASS, MAT_C_INT16, MAT_T_INT16, "int16"},     {mxUINT16_CLASS, MAT_C_UINT16, MAT_T_UINT16, "uint16"},
+    {mxINT32_CLASS, MAT_C_INT32, MAT_T_INT32, "int32"},     {mxUINT32_CLASS, MAT_C_UINT32, MAT_T_UINT32, "uint32"},
+    {mxINT64_CLASS, MAT_C_INT64, MAT_T_INT64, "int64"},     {mxUINT64_CLASS, MAT_C_UINT64, MAT_T_UINT64, "uint64"},
+};
+
+const numeric_class* by_mat_class(matio_classes c) {
+    for (const auto& n : numeric_classes)
+        if (n.mat == c) return &n;
+    return nullptr;
+}
+
+const numeric_class* by_host_class(mxClassID c) {
+    for (const auto& n : numeric_classes)
+        if (n.host == c) return &n;
+    return nullptr;
+}
+
+struct mat_closer {
+    void operator()(mat_t* m) const { Mat_Close(m); }
+};
+struct var_freer {
+    void operator()(matvar_t* v) const { Mat_VarFree(v); }
+};
+using mat_ptr = std::unique_ptr<mat_t, mat_closer>;
+using var_ptr = std::unique_ptr<matvar_t, var_freer>;
+
+std::string shape_of(const matvar_t* v) {
+    std::string text;
+    for (int k = 0; k < v->rank; ++k) text += (k ? "x" : "") + std::to_string(v->dims[k]);
+    return text;
+}
+
+std::string class_of(const matvar_t* v) {
+    if (v->isLogical) return "logical";
+    if (const numeric_class* n = by_mat_class(v->class_type)) return n->name;
+    switch (v->class_type) {
+    case MAT_C_CHAR: return "char";
+    case MAT_C_CELL: return "cell";
+    case MAT_C_STRUCT: return "struct";
+    case MAT_C_SPARSE: return "sparse";
+    case MAT_C_FUNCTION: return "function handle";
+    default: return "object";
+    }
+}
+
+// A checked variable as a host array of its stored class.
+embedded::array_ptr to_array(const matvar_t* v, const numeric_class& n) {
+    std::vector<size_t> dims(v->dims, v->dims + v->rank);
+    embedded::array_ptr a = embedded::make_numeric(n.host, dims);
+    const size_t bytes = mxGetNumberOfElements(a.get()) * size_t(Mat_SizeOf(n.type));
+    if (bytes) std::memcpy(mxGetData(a.get()), v->data, bytes);
+    return a;
+}
+
+embedded::array_ptr read_variable(mat_t* mat, const std::string& path, const std::string& name, bool scalar) {
+    const std::string where = "variable '" + name + "' in " + path;
+    var_ptr v(Mat_VarRead(mat, name.c_str()));
+    if (!v) throw input_error(where + " is missing; expected " + (scalar ? "a real numeric scalar" : "the sinogram"));
+    const numeric_class* n = v->isLogical ? nullptr : by_mat_class(v->class_type);
+    const std::string found = shape_of(v.get()) + " " + class_of(v.get());
+    if (!n || v->isComplex)
+        throw input_error(where + " is " + (v->isComplex ? "complex " : "") + found + "; expected a real numeric " +
+                          (scalar ? "scalar" : "array"));
+    size_t count = 1;
+    for (int k = 0; k < v->rank; ++k) count *= v->dims[k];
+    if (scalar && count != 1) throw input_error(where + " is " + found + "; expected a scalar (1x1)");
+    if (count && !v->data) throw input_error(where + " could not be read");
+    return to_array(v.get(), *n);
+}
+
+// Where np, na, ns and nb are whole numbers their product must be sino's element count.
+void check_sinogram_size(const std::vector<embedded::array_ptr>& in, const std::string& path) {
+    double product = 1;
+    for (int k : {in_np, in_na, in_ns, in_nb}) {
+        const double v = mxGetScalar(in[size_t(k)].get());
+        if (v != std::floor(v) || v < 1) return;  // the module judges other values
+        product *= v;
+    }
+    const double count = double(mxGetNumberOfElements(in[in_sino].get()));
+    if (count != product) {
+        char text[160];
+        std::snprintf(text, sizeof text, " has %.0f elements; expected np*na*ns*nb = %.0f", count, product);
+        throw input_error("variable 'sino' in " + path + text);
+    }
+}
+
+matvar_t* make_matvar(const std::string& name, const mxArray* a) {
+    const numeric_class* n = by_host_class(mxGetClassID(a));
+    if (!n) throw std::runtime_error("variable '" + name + "' has a class MAT files here do not take");
+    const size_t rank = mxGetNumberOfDimensions(a);
+    std::vector<size_t> dims(mxGetDimensions(a), mxGetDimensions(a) + rank);
+    return Mat_VarCreate(name.c_str(), n->mat, n->type, int(rank), dims.data(), mxGetData(a), MAT_F_DONT_COPY_DATA);
+}
+
+mat_ft choose_format(const std::vector<named_array>& variables, mat_format format) {
+    if (format == mat_format::v5) return MAT_FT_MAT5;
+    if (format == mat_format::v73) return MAT_FT_MAT73;
+    const double limit = 2147483648.0;  // 2 GiB, the most a version-5 variable holds
+    for (const auto& [name, a] : variables)
+        if (double(mxGetNumberOfElements(a)) * double(Mat_SizeOf(by_host_class(mxGetClassID(a))->type)) > limit)
+            return MAT_FT_MAT73;
+    return MAT_FT_MAT5;
+}
+
+}  // namespace
+
+std::vector<embedded::array_ptr> read_module_inputs(const std::string& path) {
+    mat_ptr mat(Mat_Open(path.c_str(), MAT_ACC_RDONLY));
+    if (!mat) throw input_error(std::filesystem::exists(path) ? path + " is not a MAT file this program reads"
+                                                              : "no file " + path);
+    std::vector<embedded::array_ptr> in;
+    for (int k = 0; k < input_count; ++k) in.push_back(read_variable(mat.get(), path, input_names[k], k != in_sino));
+    check_sinogram_size(in, path);
+    return in;
+}
+
+void write_mat_file(const std::string& path, const std::vector<named_array>& variables, mat_format format) {
+    const mat_ft version = choose_format(variables, format);
+    write_atomically(path, [&](const std::string& temporary) {
+        mat_ptr mat(Mat_CreateVer(temporary.c_str(), nullptr, version));
+        if (!mat) throw std::runtime_error("cannot create the MAT file " + path);
+        for (const auto& [name, a] : variables) {
+            var_ptr v(make_matvar(name, a));
+            if (!v || Mat_VarWrite(mat.get(), v.get(), MAT_COMPRESSION_NONE) != 0)
+                throw std::runtime_error("cannot write variable '" + name + "' to " + path);
+        }
+        if (Mat_Close(mat.release()) != 0) throw std::runtime_error("cannot complete " + path);
+    });
+}
+
+std::string describe(const mxArray* a) {
+    std::string text;
+    for (size_t k = 0; k < mxGetNumberOfDimensions(a); ++k)
+        text += (k ? "x" : "") + std::to_string(mxGetDimensions(a)[k]);
+    const numeric_class* n = by_host_class(mxGetClassID(a));
+    return text + " " + (n ? n->name : "non-numeric");
+}
+
+}  // namespace rayfold::cli

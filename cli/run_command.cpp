@@ -1,0 +1,67 @@
+// rayfold run: one module call on inputs read from a MAT file, the image
+// written to another. The inputs keep the classes they were stored with.
+#include "atomic_file.h"
+#include "commands.h"
+#include "image_picture.h"
+#include "image_values.h"
+#include "mat_file.h"
+#include "module_files.h"
+#include "module_run.h"
+#include "options.h"
+
+#include <cstdio>
+
+namespace rayfold::cli {
+namespace {
+
+mat_format format_option(const options& o) {
+    const std::string f = o.text("format", "auto");
+    if (f == "auto") return mat_format::automatic;
+    if (f == "5") return mat_format::v5;
+    if (f == "7.3") return mat_format::v73;
+    throw usage_error("--format must be auto, 5 or 7.3");
+}
+
+void write_picture(const std::string& png, const std::vector<embedded::array_ptr>& in, const mxArray* image,
+                   const std::string& module) {
+    const double type = mxGetScalar(in[9].get()), nb = mxGetScalar(in[7].get());
+    write_image_png(png, image_values(image), axes_of_call(type, nb),
+                    module + " type " + std::to_string(int(type)) + " nb " + std::to_string(int(nb)));
+    std::printf("picture: %s\n", png.c_str());
+}
+
+}  // namespace
+
+int run_command(const std::vector<std::string>& args) {
+    const options o(args, {"module", "in", "out", "png", "transcript", "modules", "format"});
+    const std::string module = o.required("module"), in_path = o.required("in"), out_path = o.required("out");
+    if (!is_module_name(module)) throw usage_error("--module: no module named '" + module + "'");
+    const mat_format format = format_option(o);
+    for (const char* file : {"out", "png", "transcript"})
+        if (o.has(file)) require_writable_folder(o.text(file));
+
+    std::vector<embedded::array_ptr> in;
+    try {
+        in = read_module_inputs(in_path);
+    } catch (const input_error& e) {
+        std::fprintf(stderr, "rayfold: %s\n", e.what());
+        return 1;
+    }
+    std::vector<const mxArray*> raw;
+    for (const auto& a : in) raw.push_back(a.get());
+    const embedded::module& m = load_module(module_folder(o.text("modules")), module);
+    const embedded::call_result r = run_module(m, module, raw);
+    print_transcript(r.transcript);
+    if (o.has("transcript")) write_text_file(o.text("transcript"), r.transcript);
+    if (r.failed) {
+        std::fprintf(stderr, "rayfold: %s failed: %s\n", module.c_str(), r.message.c_str());
+        return 1;
+    }
+    const mxArray* image = r.outputs[0].get();
+    write_mat_file(out_path, {{"image", image}}, format);
+    std::printf("image: %s written to %s\n", describe(image).c_str(), out_path.c_str());
+    if (o.has("png")) write_picture(o.text("png"), in, image, module);
+    return 0;
+}
+
+}  // namespace rayfold::cli
