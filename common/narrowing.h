@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace rayfold {
 
@@ -14,17 +15,12 @@ inline float fl(double x) { return static_cast<float>(x); }
 
 // x where keep holds, else +0. Done on the bits rather than as a branch so
 // that a loop of such selects still vectorises under IEEE trapping rules.
-inline float kept_or_zero(float x, bool keep) {
-    uint32_t u;
+template <class T>
+inline T kept_or_zero(T x, bool keep) {
+    using bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    bits u;
     std::memcpy(&u, &x, sizeof u);
-    u &= -static_cast<uint32_t>(keep);
-    std::memcpy(&x, &u, sizeof u);
-    return x;
-}
-inline double kept_or_zero(double x, bool keep) {
-    uint64_t u;
-    std::memcpy(&u, &x, sizeof u);
-    u &= -static_cast<uint64_t>(keep);
+    u &= -static_cast<bits>(keep);
     std::memcpy(&x, &u, sizeof u);
     return x;
 }
