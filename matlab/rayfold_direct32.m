@@ -71,6 +71,7 @@
 %   per pass to the same line, with no newline at the end:
 %     Entering first loop
 %     , second loop, third loop, DONE.
+%   In Octave, Ctrl-C stops a running call, which then returns nothing.
 %
 %   Errors. The call ends with one of these messages and returns nothing:
 %     10 inputs required. [sino,np,na,ns,   plri,azii,speci,nb,bin_center,type]

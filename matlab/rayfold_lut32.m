@@ -70,10 +70,11 @@
 %      second loop, clock=0.120000
 %      third loop, clock= 0.250000
 %      DONE. clock=0.310000
+%   In Octave, Ctrl-C stops a running call, which then returns nothing.
 %
 %   Errors. The call ends with one of these messages and returns nothing:
 %     10 inputs required. [sino,np,na,ns, plri,azii,speci,nb,bin_center,type]
-%         (two tab characters and three blanks stand before the bracket)
+%         (a blank, two tabs and three blanks stand before the bracket)
 %     One output required. [image]
 %     Input 3 must be a numeric array.        (char, logical, cell, struct)
 %     Input 2 (np) must be real, not complex.

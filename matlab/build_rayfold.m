@@ -1,0 +1,154 @@
+function files = build_rayfold (outdir)
+%BUILD_RAYFOLD Compile the four rayfold modules with the mex command.
+%   BUILD_RAYFOLD compiles rayfold_lut32, rayfold_direct64,
+%   rayfold_direct64_legacy and rayfold_direct32 from the sources of this
+%   source tree into the folder of this file, next to their help texts and
+%   new_line.m. BUILD_RAYFOLD(OUTDIR) compiles them into OUTDIR and copies
+%   the help texts, new_line.m and rayfold_phantom.m there too.
+%   FILES = BUILD_RAYFOLD(...) returns the paths of the four modules.
+%
+%   Runs in MATLAB (with a configured C++ compiler, see "mex -setup C++")
+%   and in Octave (which needs its development files, mkoctfile). The
+%   modules are compiled with exact IEEE rounding (no contraction into fused
+%   multiply-adds, no fast-math), with OpenMP, and on Linux export their
+%   entry alone and stay loaded once loaded (-z nodelete). Octave on Linux
+%   is what this is tested with; MATLAB and other platforms are untested.
+%
+%   Example:
+%     build_rayfold ();   % then add this folder to the path
+%
+%   See also RAYFOLD_LUT32, RAYFOLD_DIRECT64, RAYFOLD_DIRECT64_LEGACY, RAYFOLD_DIRECT32.
+
+  here = fileparts (mfilename ('fullpath'));
+  root = fileparts (here);
+  if (nargin < 1 || isempty (outdir))
+    outdir = here;
+  end
+  if (~exist (outdir, 'dir'))
+    mkdir (outdir);
+  end
+
+  in_octave = exist ('OCTAVE_VERSION', 'builtin') ~= 0;
+  % What each module is built from: the lists of cmake/rayfold_targets.cmake
+  % and cmake/rayfold_modules.cmake (the Octave test of this function fails
+  % when they part). Octave's interrupt flag can be read; MATLAB's cannot.
+  if (in_octave)
+    interrupt = 'host/interrupt_octave.cpp';
+  else
+    interrupt = 'host/interrupt_none.cpp';
+  end
+  shared = {'common/memory_needs.cpp', 'host/input_values.cpp', ...
+            'host/input_checks.cpp', 'lut/scan_preset.cpp', interrupt};
+  lut = {'lut/lut_setup.cpp', 'lut/ray_bin_table.cpp', 'lut/backproject_three_pass.cpp'};
+  direct = {'host/upper_entry.cpp', 'host/upper_binding.cpp', 'direct/direct_setup.cpp', ...
+            'direct/direct_sizes.cpp', 'direct/direct_backproject.cpp'};
+  modules = {'rayfold_lut32',           'lower', [{'lut/lut_gateway.cpp'}, shared, lut]
+             'rayfold_direct64',        'upper', [{'direct/rayfold_direct64.cpp'}, shared, direct]
+             'rayfold_direct64_legacy', 'upper', [{'direct/rayfold_direct64_legacy.cpp'}, shared, direct]
+             'rayfold_direct32',        'upper', [{'direct/rayfold_direct32.cpp'}, shared, direct]};
+
+  files = cell (1, size (modules, 1));
+  for k = 1:size (modules, 1)
+    [name, binding, sources] = modules{k, :};
+    sources = cellfun (@(s) fullfile (root, s), sources, 'UniformOutput', false);
+    map = fullfile (root, 'host', [binding '_entry.map']);
+    fprintf ('build_rayfold: %s\n', name);
+    if (in_octave)
+      files{k} = build_with_octave (root, outdir, name, map, sources);
+    else
+      files{k} = build_with_matlab (root, outdir, name, map, sources);
+    end
+  end
+
+  if (~strcmp (canonical (outdir), canonical (here)))
+    for name = [modules(:, 1)', {'new_line', 'rayfold_phantom'}]
+      if (exist (fullfile (here, [name{1} '.m']), 'file'))
+        copyfile (fullfile (here, [name{1} '.m']), outdir);
+      end
+    end
+  end
+end
+
+function file = build_with_octave (root, outdir, name, map, sources)
+  file = fullfile (outdir, [name '.mex']);
+  % mkoctfile takes compile and link flags from the environment.
+  restore = set_env ({'CXXFLAGS', [config('CXXFLAGS') ' -std=c++17 -O2 -fopenmp ' fp_flags()]
+                      'LDFLAGS',  [config('LDFLAGS') ' -fopenmp']});
+  mex ('-o', file, ['-I' root], sources{:}, ['-Wl,--version-script=' map], '-Wl,-z,nodelete');
+end
+
+function value = config (name)
+  value = strtrim (strrep (mkoctfile ('-p', name), sprintf ('\n'), ' '));
+end
+
+% Sets environment variables until the returned object is cleared.
+function restore = set_env (pairs)
+  old = cellfun (@getenv, pairs(:, 1), 'UniformOutput', false);
+  for i = 1:size (pairs, 1)
+    setenv (pairs{i, 1}, pairs{i, 2});
+  end
+  restore = onCleanup (@() restore_env (pairs(:, 1), old));
+end
+
+function restore_env (names, values)
+  for i = 1:numel (names)
+    if (isempty (values{i}))
+      unsetenv (names{i});
+    else
+      setenv (names{i}, values{i});
+    end
+  end
+end
+
+function file = build_with_matlab (root, outdir, name, map, sources)
+  args = {'-outdir', outdir, '-output', name, ['-I' root]};
+  if (ispc ())
+    args{end+1} = 'COMPFLAGS=$COMPFLAGS /std:c++17 /fp:strict /openmp';
+  else
+    args{end+1} = ['CXXFLAGS=$CXXFLAGS -std=c++17 ' fp_flags() openmp_flag()];
+  end
+  if (isunix () && ~ismac ())
+    % The module's own version script, widened by the symbol MATLAB reads
+    % the interface version from, replaces MATLAB's export list.
+    exports = [tempname() '.map'];
+    write_exports (map, exports);
+    cleanup = onCleanup (@() delete (exports));
+    args = [args, {'LDFLAGS=$LDFLAGS -fopenmp -Wl,-z,nodelete', 'LINKEXPORT=', ...
+                   ['LINKEXPORTVER=-Wl,--version-script,' exports]}];
+  end
+  mex (args{:}, sources{:});
+  file = fullfile (outdir, [name '.' mexext()]);
+end
+
+function flags = fp_flags ()
+  % Exact IEEE rounding: the modules' results depend on it. SSE arithmetic
+  % is named for x86 Octave builds, as the CMake build does; MATLAB runs on
+  % 64-bit platforms only, where it is the default or does not apply.
+  flags = '-ffp-contract=off -fno-fast-math';
+  if (exist ('OCTAVE_VERSION', 'builtin') && ~isempty (regexp (computer (), '^(x86_64|i.86)', 'once')))
+    flags = [flags ' -mfpmath=sse -msse2'];
+  end
+end
+
+function flag = openmp_flag ()
+  flag = '';
+  if (~ismac ())
+    flag = ' -fopenmp';
+  end
+end
+
+function write_exports (map, exports)
+  entry = regexp (fileread (map), 'global:\s*(\w+)', 'tokens', 'once');
+  fid = fopen (exports, 'w');
+  fprintf (fid, '{ global: %s; mexfilerequiredapiversion; local: *; };\n', entry{1});
+  fclose (fid);
+end
+
+function p = canonical (p)
+  p = strrep (p, '\', '/');
+  if (exist (p, 'dir'))
+    old = cd (p);
+    p = pwd ();
+    cd (old);
+  end
+end
