@@ -25,7 +25,6 @@ ray_bin_table build_ray_bin_table(int32_t y_first, int32_t y_last, float y_centr
             float* weight = table.weight.row(outer, l);
             const double first = first_table[l - 1], second = second_table[l - 1];
             const double offset = double(l - 1) * double(stride);
-#pragma omp simd
             for (int64_t inner = 1; inner <= n_inner; ++inner) {
                 const int64_t ix = x_fast ? inner : outer, iy = x_fast ? outer : inner;
                 const double dx = fl(double(x_first + ix - 1) - double(x_centre));
@@ -34,9 +33,10 @@ ray_bin_table build_ray_bin_table(int32_t y_first, int32_t y_last, float y_centr
                 const double t_shift = fl(t + dd);
                 // |t| < d (a NaN fails) and 1 <= floor(t') <= nbins - 1, i.e. 1 <= t' < nbins.
                 const bool hit = (std::fabs(t) < dd) & (t_shift >= 1.0) & (t_shift < top);
-                // Without branches, so that the loop vectorises: h stays a bin on a miss.
-                const double h = std::floor(kept_or_zero(t_shift, hit) + kept_or_zero(1.0, !hit));
-                weight[inner - 1] = kept_or_zero(fl(t_shift - h), hit);
+                // Without branches, so that the loop vectorises: h is bin 1 on a miss, and on
+                // a hit t' >= 1, so floor(t') is its truncation.
+                const double h = trunc_i32(kept_or_zero(t_shift, hit) + kept_or_zero(1.0, !hit));
+                weight[inner - 1] = fl(kept_or_zero(t_shift - h, hit));
                 index[inner - 1] = static_cast<int32_t>(h + offset) & -static_cast<int32_t>(hit);
             }
         }
