@@ -15,11 +15,41 @@
 #include <set>
 #include <stdexcept>
 
+// Array data, zero from the start. calloc hands a large block over as fresh
+// pages that its first writer faults in, so creating a large array costs no
+// pass of the host's own over its memory.
+class zeroed_block {
+public:
+    zeroed_block() = default;
+    zeroed_block(const zeroed_block&) = delete;
+    zeroed_block& operator=(const zeroed_block&) = delete;
+    ~zeroed_block() { clear(); }
+    void assign(size_t n, unsigned char) {
+        clear();
+        if (n == 0) return;
+        data_ = static_cast<unsigned char*>(std::calloc(n, 1));
+        if (!data_) throw std::bad_alloc();
+        size_ = n;
+    }
+    void clear() {
+        std::free(data_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    bool empty() const { return size_ == 0; }
+    unsigned char* data() { return data_; }
+    const unsigned char* data() const { return data_; }
+
+private:
+    unsigned char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 struct mxArray_tag {
     mxClassID id = mxUNKNOWN_CLASS;
     std::vector<mwSize> dims{0, 0};
-    std::vector<unsigned char> real;
-    std::vector<unsigned char> imag;
+    zeroed_block real;
+    zeroed_block imag;
     bool complex = false;
     bool sparse = false;
     void* reserved = nullptr;  // data of an array made by make_reserved
@@ -100,9 +130,29 @@ bool over_limit(size_t bytes) { return current && byte_limit != 0 && bytes > byt
 
 std::string& transcript() { return current ? current->transcript : loose_transcript; }
 
+// Arrays a module creates outside any call (a core driven directly by a
+// test) and hands to the host, as it does the text it shows: the host owns
+// them, as a real one does, until it ends. Callers' own arrays leave the set.
+struct loose_arrays {
+    std::set<mxArray*> arrays;
+    ~loose_arrays() {
+        for (mxArray* a : arrays) delete a;
+    }
+};
+loose_arrays& loose() {
+    static loose_arrays registry;
+    return registry;
+}
+
+array_ptr owned_by_caller(mxArray* array) {
+    loose().arrays.erase(array);
+    return array_ptr(array);
+}
+
 mxArray* adopt(mxArray* array) {
     ++live;
     if (current) current->created.insert(array);
+    else loose().arrays.insert(array);
     return array;
 }
 
@@ -147,7 +197,7 @@ double first_as_double(const mxArray* a) {
 }  // namespace
 
 array_ptr make_numeric(mxClassID id, const std::vector<size_t>& dims, bool complex) {
-    return array_ptr(new_array(id, std::vector<mwSize>(dims.begin(), dims.end()), complex));
+    return owned_by_caller(new_array(id, std::vector<mwSize>(dims.begin(), dims.end()), complex));
 }
 
 array_ptr make_double(double value) {
@@ -162,7 +212,7 @@ array_ptr make_single(float value) {
     return a;
 }
 
-array_ptr make_string(const std::string& text) { return array_ptr(mxCreateString(text.c_str())); }
+array_ptr make_string(const std::string& text) { return owned_by_caller(mxCreateString(text.c_str())); }
 
 array_ptr make_sparse(size_t m, size_t n) {
     auto a = make_numeric(mxDOUBLE_CLASS, {m, n});
@@ -345,6 +395,7 @@ void mxDestroyArray(mxArray* array) {
         current->created.erase(array);
         current->shrink(array);
     }
+    loose().arrays.erase(array);
     --live;
     delete array;
 }
