@@ -1,6 +1,7 @@
 #include "direct_backproject.h"
 
 #include "bin_lookup.h"
+#include "common/image_block.h"
 #include "common/narrowing.h"
 #include "direct_rounding.h"
 #include "direct_setup.h"
@@ -150,23 +151,27 @@ void third_pass(const direct_setup<R>& s, const shape& n, const float* work2, R*
     const int64_t run = n.runs_along_y1 ? n.K : n.L, other = n.runs_along_y1 ? n.L : n.K;
     const int64_t plane = n.X * n.Y;
     const int64_t run_stride = n.runs_along_y1 ? plane * n.L : plane, other_stride = n.runs_along_y1 ? plane : plane * n.L;
+    const int64_t blocks = (n.X + image_block - 1) / image_block;
 #pragma omp parallel for collapse(3) schedule(static)
     for (int64_t o = 1; o <= other; ++o)
         for (int64_t b = 1; b <= n.Y; ++b)
-            for (int64_t a = 1; a <= n.X; ++a) {
+            for (int64_t block = 0; block < blocks; ++block) {
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                const double u = rounded_in_double_build<R>(double(s.a.lo + a - 1) - c);
+                const int64_t first = block * image_block + 1, count = std::min(image_block, n.X - first + 1);
                 const double v = rounded_in_double_build<R>(double(s.b.lo + b - 1) - c);
-                R* sums = scratch + int64_t(omp_get_thread_num()) * run;
-                clear(sums, run);
-                for (int64_t j = 1; n.N >= 2 && j <= n.Na; ++j) {
-                    const bin_position b = locate_bin<R>(u * double(s.ca[j - 1]) + v * double(s.sa[j - 1]), c, s.N);
-                    if (!b.hit) continue;
-                    const float* left = work2 + (((o - 1) * n.Na + (j - 1)) * n.N + (b.ib - 1)) * run;
-                    add_to_image<R>(sums, run, left, left + run, b, Af);
+                R* sums = scratch + int64_t(omp_get_thread_num()) * image_block * run;
+                for (int64_t a = first; a < first + count; ++a) {
+                    const double u = rounded_in_double_build<R>(double(s.a.lo + a - 1) - c);
+                    R* these = sums + (a - first) * run;
+                    clear(these, run);
+                    for (int64_t j = 1; n.N >= 2 && j <= n.Na; ++j) {
+                        const bin_position bin = locate_bin<R>(u * double(s.ca[j - 1]) + v * double(s.sa[j - 1]), c, s.N);
+                        if (!bin.hit) continue;
+                        const float* left = work2 + (((o - 1) * n.Na + (j - 1)) * n.N + (bin.ib - 1)) * run;
+                        add_to_image<R>(these, run, left, left + run, bin, Af);
+                    }
                 }
-                R* out = image + (a - 1) + (b - 1) * n.X + (o - 1) * other_stride;
-                for (int64_t r = 0; r < run; ++r) out[r * run_stride] = sums[r];
+                store_block(image + (first - 1) + (b - 1) * n.X + (o - 1) * other_stride, sums, count, run, run_stride);
             }
 }
 
@@ -193,7 +198,7 @@ void direct_backproject(const R* sino, const R& np, const R& na, const R& ns, co
     work1.reset();
 
     by_ref::mexPrintf(", third loop", 12);
-    host::buffer<R> scratch(size_t(omp_get_max_threads()) * size_t(std::max(n.K, n.L)));
+    host::buffer<R> scratch(size_t(omp_get_max_threads()) * size_t(image_block * std::max(n.K, n.L)));
     third_pass(s, n, work2.data(), image, scratch.data());
     host::end_call_if_interrupted();
     by_ref::mexPrintf(", DONE.", 7);

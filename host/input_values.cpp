@@ -49,7 +49,7 @@ input_values<T>::input_values(const mxArray* array) : size_(mxGetNumberOfElement
         data_ = static_cast<const T*>(mxGetData(array));
         return;
     }
-    copy_.resize(size_);
+    copy_ = buffer<T>(size_);
     convert_input(array, size_, copy_.data());
     data_ = copy_.data();
 }

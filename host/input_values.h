@@ -1,13 +1,15 @@
 // Reading an input's numbers in the element type a module computes with.
 // When the input already has that class its data are borrowed; otherwise
 // each value is converted as the host's own single() or double() would,
-// into a copy owned here and released with this object.
+// into a copy owned here and released with this object. The copy is a work
+// buffer of the call like any other: obtained from the host's allocator,
+// so that the host accounts for it and its failure ends the call cleanly.
 #pragma once
 
 #include "host_api.h"
+#include "host_buffer.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace host {
 
@@ -24,10 +26,10 @@ public:
     input_values& operator=(const input_values&) = delete;
     const T* data() const { return data_; }
     size_t size() const { return size_; }
-    bool converted() const { return !copy_.empty(); }
+    bool converted() const { return copy_.data() != nullptr; }
 
 private:
-    std::vector<T> copy_;
+    buffer<T> copy_;
     const T* data_ = nullptr;
     size_t size_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "backproject_three_pass.h"
 
+#include "common/image_block.h"
 #include "common/narrowing.h"
 #include "host/host_api.h"
 #include "host/interrupt.h"
@@ -143,22 +144,26 @@ void third_pass(const lut_setup& s, const shape& n, const float* v2, float* imag
     // Image strides of the run axis and of the other slice axis.
     const int64_t plane = n.y3 * n.x3;
     const int64_t run_stride = n.runs_along_y1 ? plane * n.y2 : plane, other_stride = n.runs_along_y1 ? plane : plane * n.y2;
+    const int64_t blocks = (n.y3 + image_block - 1) / image_block;
 #pragma omp parallel for collapse(3) schedule(static)
     for (int64_t o = 1; o <= other; ++o)
         for (int64_t m = 1; m <= n.x3; ++m)
-            for (int64_t i = 1; i <= n.y3; ++i) {
+            for (int64_t block = 0; block < blocks; ++block) {
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                float* sums = scratch + int64_t(omp_get_thread_num()) * run;
-                clear(sums, run);
-                for (int64_t a = 1; n.nb >= 2 && a <= n.na; ++a) {
-                    const int32_t h = t3.index_run(m, a)[i - 1];
-                    if (h < 1) continue;
-                    const float* bins = v2 + (((o - 1) * n.na + (a - 1)) * n.nb + (h - 1)) * run;
-                    add_slices<false>(sums, run, bins, bins + run, t3.weight_run(m, a)[i - 1], 1.0f);
+                const int64_t first = block * image_block + 1, count = std::min(image_block, n.y3 - first + 1);
+                float* sums = scratch + int64_t(omp_get_thread_num()) * image_block * run;
+                for (int64_t i = first; i < first + count; ++i) {
+                    float* these = sums + (i - first) * run;
+                    clear(these, run);
+                    for (int64_t a = 1; n.nb >= 2 && a <= n.na; ++a) {
+                        const int32_t h = t3.index_run(m, a)[i - 1];
+                        if (h < 1) continue;
+                        const float* bins = v2 + (((o - 1) * n.na + (a - 1)) * n.nb + (h - 1)) * run;
+                        add_slices<false>(these, run, bins, bins + run, t3.weight_run(m, a)[i - 1], 1.0f);
+                    }
+                    finish(these, run, divisor);
                 }
-                finish(sums, run, divisor);
-                float* out = image + (i - 1) + (m - 1) * n.y3 + (o - 1) * other_stride;
-                for (int64_t r = 0; r < run; ++r) out[r * run_stride] = sums[r];
+                store_block(image + (first - 1) + (m - 1) * n.y3 + (o - 1) * other_stride, sums, count, run, run_stride);
             }
 }
 
@@ -183,7 +188,7 @@ void backproject_three_pass(const float* sino, float np, float na, float ns, flo
     free_nested4(v1);
     mexPrintf(" third loop, clock= %f\n", seconds_since(t0));
 
-    host::buffer<float> scratch(size_t(omp_get_max_threads()) * size_t(std::max(n.y1, n.y2)));
+    host::buffer<float> scratch(size_t(omp_get_max_threads()) * size_t(image_block * std::max(n.y1, n.y2)));
     third_pass(s, n, v2.data(), image, scratch.data());
     host::end_call_if_interrupted();
     mexPrintf(" DONE. clock=%f\n", seconds_since(t0));

@@ -1,0 +1,58 @@
+// What every ended call must leave behind: a refusal obtains and prints
+// nothing and leaves no array or buffer; an image is the only array left.
+#pragma once
+
+#include "module_call.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hostile {
+
+inline const std::vector<std::string> all_modules = {"rayfold_lut32", "rayfold_direct64",
+                                                     "rayfold_direct64_legacy", "rayfold_direct32"};
+
+inline std::vector<const mxArray*> raw(const std::vector<embedded::array_ptr>& inputs) {
+    std::vector<const mxArray*> r;
+    for (const auto& a : inputs) r.push_back(a.get());
+    return r;
+}
+
+// Expects a refusal whose message is `expected`, or starts with it when it
+// ends in "...". Returns the message.
+inline std::string expect_refusal(const std::string& module, const std::vector<embedded::array_ptr>& inputs,
+                                  const std::string& expected) {
+    const long live = embedded::live_arrays();
+    const embedded::call_result r = testing_support::load(module).call(1, raw(inputs));
+    EXPECT_TRUE(r.failed) << "an image where a refusal was expected";
+    const bool prefix = expected.size() > 3 && expected.compare(expected.size() - 3, 3, "...") == 0;
+    if (prefix) EXPECT_EQ(r.message.substr(0, expected.size() - 3), expected.substr(0, expected.size() - 3));
+    else EXPECT_EQ(r.message, expected);
+    EXPECT_TRUE(r.outputs.empty());
+    EXPECT_EQ(r.leaked_blocks, 0);
+    EXPECT_EQ(embedded::live_arrays(), live) << "an array was left behind";
+    EXPECT_EQ(r.transcript, "") << "a refused call printed";
+    EXPECT_EQ(embedded::last_call_allocations(), 0) << "the refusal came after something was obtained";
+    return r.message;
+}
+
+// Calls the module and expects an image; the result holds it.
+inline embedded::call_result expect_image(const std::string& module, const std::vector<embedded::array_ptr>& inputs) {
+    const long live = embedded::live_arrays();
+    embedded::call_result r = testing_support::load(module).call(1, raw(inputs));
+    EXPECT_FALSE(r.failed) << r.message;
+    EXPECT_EQ(r.leaked_blocks, 0);
+    if (!r.failed) {
+        EXPECT_EQ(r.outputs.size(), 1u);
+        EXPECT_EQ(embedded::live_arrays(), live + 1) << "arrays besides the image were left behind";
+    }
+    return r;
+}
+
+inline std::vector<size_t> dims_of(const mxArray* a) {
+    return {mxGetDimensions(a), mxGetDimensions(a) + mxGetNumberOfDimensions(a)};
+}
+
+}  // namespace hostile

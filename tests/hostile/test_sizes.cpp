@@ -1,0 +1,97 @@
+// Calls whose image, work volumes or tables cannot fit in memory or in the
+// size types, refused before anything is obtained. A sinogram too large to
+// hold is reserved address space that faults when read, so a call that gets
+// past the gateway with one crashes instead of passing.
+#include "outcome_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace hostile;
+
+struct size_row {
+    const char* what;
+    bool lut, direct;                 // which modules the row is for
+    testing_support::scalars s;
+    std::vector<size_t> sino_dims;    // reserved; empty: a 0x0 sinogram
+    const char* lut_message;
+    const char* direct_message;
+};
+
+const char too_many[] = "The image for these inputs has too many elements for the host.";
+const char no_memory[] = "These inputs need ...";
+
+double physical_bytes() { return double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE)); }
+
+// Type 5 in a direct module needs (size of R + 8) nb^2 + 24 bytes: the
+// image, both work volumes and the angle tables. With this nb the single
+// module needs just more than the machine has.
+double nb_beyond_memory() { return std::ceil(std::sqrt(physical_bytes() / 12.0)) + 1; }
+
+std::vector<size_row> rows() {
+    const double over = nb_beyond_memory();
+    return {
+        {"nb * ns = 2^31 overflows the lookup-table index", true, false, {1, 1, 0x1p30, 0, 0, 0, 2, 1, 7},
+         {size_t(1) << 31}, "nb times ns must not exceed 2147483647.", ""},
+        {"2^16 x 2^16 elements: the count must not wrap", true, true, {1, 1, 65536, 0, 0, 0, 65536, 32768, 1},
+         {65536, 65536}, "nb times ns must not exceed 2147483647.", too_many},
+        {"2^16 in each count against an empty sinogram: the product must not wrap", true, true,
+         {65536, 65536, 65536, 0, 0, 0, 65536, 32768, 1}, {}, "Input dimensions are inconsistent.",
+         "Input dimensions are inconsistant."},
+        {"16777219 elements round up to the product 16777220 as a 32-bit float", true, true,
+         {4194305, 1, 1, 0, 0, 0, 4, 2, 7}, {16777219},
+         "Input 1 (sino) has 16777219 elements, fewer than the 16777220 that the whole parts of np, na, ns and "
+         "nb ask for.",
+         "Input dimensions are inconsistant."},
+        {"9742^4 is beyond 2^53", false, true, {1, 1, 1, 0, 0, 0, 9742, 4871, 1}, {9742}, "", too_many},
+        {"9741^4 is within 2^53, but not within memory", true, true, {1, 1, 1, 0, 0, 0, 9741, 4871, 1}, {9741},
+         no_memory, no_memory},
+        {"a type-5 image just beyond physical memory", false, true, {1, 1, 1, 0, 0, 0, over, over / 2, 5},
+         {size_t(over)}, "", no_memory},
+    };
+}
+
+embedded::array_ptr sinogram(const std::vector<size_t>& dims, mxClassID id) {
+    return dims.empty() ? embedded::make_numeric(id, {0, 0}) : embedded::make_reserved(id, dims);
+}
+
+TEST(Sizes, BeyondMemoryOrSizeTypesIsRefusedUnread) {
+    for (const size_row& row : rows()) {
+        for (const std::string& m : all_modules) {
+            const bool lut = m == "rayfold_lut32";
+            if (lut ? !row.lut : !row.direct) continue;
+            SCOPED_TRACE(m + ": " + row.what);
+            const mxClassID own = testing_support::module_class(m);
+            std::vector<embedded::array_ptr> in = testing_support::make_inputs({}, row.s, own, own);
+            in[0] = sinogram(row.sino_dims, own);
+            expect_refusal(m, in, lut ? row.lut_message : row.direct_message);
+        }
+    }
+}
+
+// A host that cannot give what a call needs ends the call, as a real one
+// does when memory runs out, with nothing left behind.
+TEST(Sizes, AHostShortOfMemoryEndsTheCallCleanly) {
+    for (const std::string& m : all_modules) {
+        SCOPED_TRACE(m);
+        const mxClassID own = testing_support::module_class(m);
+        const auto in = testing_support::make_inputs(testing_support::test_sinogram(72),
+                                                     {2, 2, 3, 0.1, 0.2, 0.3, 6, 3.5, 1}, own, own);
+        const long live = embedded::live_arrays();
+        embedded::limit_allocation_bytes(1024);
+        const embedded::call_result r = testing_support::load(m).call(1, raw(in));
+        embedded::limit_allocation_bytes(0);
+        EXPECT_TRUE(r.failed);
+        EXPECT_FALSE(r.message.empty());
+        EXPECT_TRUE(r.outputs.empty());
+        EXPECT_EQ(r.leaked_blocks, 0);
+        EXPECT_EQ(embedded::live_arrays(), live);
+    }
+}
+
+}  // namespace
