@@ -2,6 +2,7 @@
 
 #include "common/image_block.h"
 #include "common/narrowing.h"
+#include "common/parallel_work.h"
 #include "host/host_api.h"
 #include "host/interrupt.h"
 #include "lut_setup.h"
@@ -81,7 +82,8 @@ void first_pass(const lut_setup& s, const shape& n, const float* sino, float bin
     const ray_bin_table t1 = build_ray_bin_table(s.y1.first, s.y1.last, s.c, 1, s.nb, s.c, bin_center, s.nb, s.ns,
                                                  s.cs.data(), s.ss.data(), float(s.nb), table_run::along_y);
     const double divisor = fl(double(s.ns));
-#pragma omp parallel for collapse(3) schedule(static)
+    const bool parallel = worth_parallel(double(n.np) * n.na * n.nb * n.y1 * n.ns);
+#pragma omp parallel for collapse(3) schedule(static) if (parallel)
     for (int64_t p = 1; p <= n.np; ++p)
         for (int64_t a = 1; a <= n.na; ++a)
             for (int64_t x = 1; x <= n.nb; ++x) {
@@ -102,9 +104,10 @@ void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2)
     const table_run run = n.runs_along_y1 ? table_run::along_x : table_run::along_y;
     const ray_bin_table t2 = build_ray_bin_table(s.y2.first, s.y2.last, s.c, 1, s.nb, s.c, s.c, s.nb, s.np,
                                                  s.cp.data(), s.sp.data(), 0.0f, run);
+    const bool parallel = worth_parallel(double(n.na) * n.y1 * n.y2 * n.nb * n.np);
     if (n.runs_along_y1) {
         // Slices run along y1: one cell (x, k) of the table serves all of them.
-#pragma omp parallel for collapse(3) schedule(static)
+#pragma omp parallel for collapse(3) schedule(static) if (parallel)
         for (int64_t k = 1; k <= n.y2; ++k)
             for (int64_t a = 1; a <= n.na; ++a)
                 for (int64_t x = 1; x <= n.nb; ++x) {
@@ -121,7 +124,7 @@ void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2)
                 }
     } else {
         // y1 is the centre alone, so V1's rows run along x: cells run along y2.
-#pragma omp parallel for collapse(2) schedule(static)
+#pragma omp parallel for collapse(2) schedule(static) if (parallel)
         for (int64_t a = 1; a <= n.na; ++a)
             for (int64_t x = 1; x <= n.nb; ++x) {
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
@@ -145,7 +148,8 @@ void third_pass(const lut_setup& s, const shape& n, const float* v2, float* imag
     const int64_t plane = n.y3 * n.x3;
     const int64_t run_stride = n.runs_along_y1 ? plane * n.y2 : plane, other_stride = n.runs_along_y1 ? plane : plane * n.y2;
     const int64_t blocks = (n.y3 + image_block - 1) / image_block;
-#pragma omp parallel for collapse(3) schedule(static)
+    const bool parallel = worth_parallel(double(n.y1) * n.y2 * n.y3 * n.x3 * n.na);
+#pragma omp parallel for collapse(3) schedule(static) if (parallel)
     for (int64_t o = 1; o <= other; ++o)
         for (int64_t m = 1; m <= n.x3; ++m)
             for (int64_t block = 0; block < blocks; ++block) {

@@ -1,6 +1,7 @@
 #include "ray_bin_table.h"
 
 #include "common/narrowing.h"
+#include "common/parallel_work.h"
 
 #include <cmath>
 
@@ -18,7 +19,7 @@ ray_bin_table build_ray_bin_table(int32_t y_first, int32_t y_last, float y_centr
     const double dd = d, top = nbins;
 
     // Cells are independent; each is written by exactly one thread.
-#pragma omp parallel for collapse(2) schedule(static)
+#pragma omp parallel for collapse(2) schedule(static) if (worth_parallel(double(n_outer) * n_angles * n_inner))
     for (int64_t outer = 1; outer <= n_outer; ++outer) {
         for (int32_t l = 1; l <= n_angles; ++l) {
             int32_t* index = table.index.row(outer, l);

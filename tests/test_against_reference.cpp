@@ -72,4 +72,29 @@ TEST(AgainstReference, EveryModuleTypeAndThreadCount) {
     omp_set_num_threads(omp_get_num_procs());
 }
 
+// Large enough that every pass with enough work runs on several threads.
+TEST(ThreadCount, DoesNotChangeAnyImage) {
+    const scalars larger[] = {
+        {8, 8, 8, 0.1, 0.2, 0.3, 32, 16.0, 1},  {8, 8, 8, 0.1, 0.2, 0.3, 33, 17.0, 2},
+        {8, 8, 8, 0.1, 0.2, 0.3, 32, 16.5, 3},  {8, 8, 8, 0.1, 0.2, 0.3, 33, 16.5, 4},
+        {8, 8, 64, 0.1, 0.2, 0.3, 64, 32.5, 5}, {8, 8, 64, 0.1, 0.2, 0.3, 65, 33.0, 6},
+        {2, 2, 64, 0.1, 0.2, 0.3, 64, 32.5, 7}, {8, 8, 8, 0.1, 0.2, 0.3, 48, 24.5, 14},
+    };
+    for (const char* m : {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"}) {
+        for (const scalars& s : larger) {
+            const size_t n = size_t(s.np * s.na * s.ns * s.nb);
+            auto in = make_inputs(test_sinogram(n, 3), s, module_class(m), module_class(m));
+            std::vector<uint64_t> one;
+            for (int t : {1, 3, omp_get_num_procs()}) {
+                omp_set_num_threads(t);
+                embedded::call_result r = call(m, in);
+                ASSERT_FALSE(r.failed) << r.message;
+                if (t == 1) one = bits(r.outputs[0].get());
+                else EXPECT_EQ(bits(r.outputs[0].get()), one) << m << " type " << s.type << ", " << t << " threads";
+            }
+        }
+    }
+    omp_set_num_threads(omp_get_num_procs());
+}
+
 }  // namespace
