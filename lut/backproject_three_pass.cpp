@@ -77,25 +77,37 @@ struct shape {
     bool runs_along_y1;  // y1 is full
 };
 
-// Pass 1, s family: V1[p][a][x][.] over y1, from the rows of sino.
+// Pass 1, s family: V1[p][a][x][.] over y1, from the rows of sino. Its table
+// is made one x at a time, by the thread that then uses it for every (p, a)
+// slice: each cell is still computed once, but the whole table never has to
+// exist at once (in the 2-D types, one slice, it is as large as the work).
 void first_pass(const lut_setup& s, const shape& n, const float* sino, float bin_center, float* v1) {
-    const ray_bin_table t1 = build_ray_bin_table(s.y1.first, s.y1.last, s.c, 1, s.nb, s.c, bin_center, s.nb, s.ns,
-                                                 s.cs.data(), s.ss.data(), float(s.nb), table_run::along_y);
+    const ray_geometry t1{s.y1.first, s.c, 1, s.c, bin_center, s.nb, s.cs.data(), s.ss.data(), float(s.nb),
+                          table_run::along_y};
     const double divisor = fl(double(s.ns));
     const bool parallel = worth_parallel(double(n.np) * n.na * n.nb * n.y1 * n.ns);
-#pragma omp parallel for collapse(3) schedule(static) if (parallel)
-    for (int64_t p = 1; p <= n.np; ++p)
-        for (int64_t a = 1; a <= n.na; ++a)
-            for (int64_t x = 1; x <= n.nb; ++x) {
-                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
+    const int64_t strip = n.ns * n.y1;  // the cells of one x
+    const int64_t threads = parallel ? omp_get_max_threads() : 1;
+    host::buffer<int32_t> strip_index(size_t(threads * strip));
+    host::buffer<float> strip_weight(size_t(threads * strip));
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int64_t x = 1; x <= n.nb; ++x) {
+        if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
+        int32_t* index = strip_index.data() + omp_get_thread_num() * strip;
+        float* weight = strip_weight.data() + omp_get_thread_num() * strip;
+        for (int32_t l = 1; l <= s.ns; ++l)
+            fill_ray_bin_run(t1, x, l, n.y1, index + (l - 1) * n.y1, weight + (l - 1) * n.y1);
+        for (int64_t p = 1; p <= n.np; ++p)
+            for (int64_t a = 1; a <= n.na; ++a) {
                 // Index q of angle l names bin h of that angle's row at rows[q - 1].
                 const float* rows = sino + ((a - 1) + (p - 1) * n.na) * n.nb * n.ns;
                 float* out = v1 + (((p - 1) * n.na + (a - 1)) * n.nb + (x - 1)) * n.y1;
                 clear(out, n.y1);
                 for (int64_t l = 1; n.nb >= 2 && l <= n.ns; ++l)
-                    add_cells<true>(out, n.y1, t1.index_run(x, l), t1.weight_run(x, l), rows, s.ws[l - 1]);
+                    add_cells<true>(out, n.y1, index + (l - 1) * n.y1, weight + (l - 1) * n.y1, rows, s.ws[l - 1]);
                 finish(out, n.y1, divisor);
             }
+    }
 }
 
 // Pass 2, p family: V2 from V1.

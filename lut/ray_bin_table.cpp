@@ -7,41 +7,44 @@
 
 namespace rayfold {
 
+void fill_ray_bin_run(const ray_geometry& g, int64_t outer, int32_t l, int64_t n_inner, int32_t* index,
+                      float* weight) {
+    const bool x_fast = g.run == table_run::along_x;
+    const double dd = g.d, top = g.nbins;
+    const double first = g.first_table[l - 1], second = g.second_table[l - 1];
+    const double offset = double(l - 1) * double(g.stride);
+    for (int64_t inner = 1; inner <= n_inner; ++inner) {
+        const int64_t ix = x_fast ? inner : outer, iy = x_fast ? outer : inner;
+        const double dx = fl(double(g.x_first + ix - 1) - double(g.x_centre));
+        const double dy = fl(double(g.y_first + iy - 1) - double(g.y_centre));
+        const double t = fl(double(fl(dx * first)) + double(fl(dy * second)));
+        const double t_shift = fl(t + dd);
+        // |t| < d (a NaN fails) and 1 <= floor(t') <= nbins - 1, i.e. 1 <= t' < nbins.
+        const bool hit = (std::fabs(t) < dd) & (t_shift >= 1.0) & (t_shift < top);
+        // Without branches, so that the loop vectorises: h is bin 1 on a miss, and on
+        // a hit t' >= 1, so floor(t') is its truncation.
+        const double h = trunc_i32(kept_or_zero(t_shift, hit) + kept_or_zero(1.0, !hit));
+        weight[inner - 1] = fl(kept_or_zero(t_shift - h, hit));
+        index[inner - 1] = static_cast<int32_t>(h + offset) & -static_cast<int32_t>(hit);
+    }
+}
+
 ray_bin_table build_ray_bin_table(int32_t y_first, int32_t y_last, float y_centre,
                                   int32_t x_first, int32_t x_last, float x_centre, float d,
                                   int32_t nbins, int32_t n_angles, const float* first_table,
                                   const float* second_table, float stride, table_run run) {
+    const ray_geometry g{y_first, y_centre, x_first, x_centre, d, nbins, first_table, second_table, stride, run};
     const int64_t n_x = int64_t(x_last) - x_first + 1;
     const int64_t n_y = int64_t(y_last) - y_first + 1;
     const bool x_fast = run == table_run::along_x;
     const int64_t n_outer = x_fast ? n_y : n_x, n_inner = x_fast ? n_x : n_y;
     ray_bin_table table{alloc_nested3_i32(n_outer, n_angles, n_inner), alloc_nested3_f32(n_outer, n_angles, n_inner)};
-    const double dd = d, top = nbins;
 
     // Cells are independent; each is written by exactly one thread.
 #pragma omp parallel for collapse(2) schedule(static) if (worth_parallel(double(n_outer) * n_angles * n_inner))
-    for (int64_t outer = 1; outer <= n_outer; ++outer) {
-        for (int32_t l = 1; l <= n_angles; ++l) {
-            int32_t* index = table.index.row(outer, l);
-            float* weight = table.weight.row(outer, l);
-            const double first = first_table[l - 1], second = second_table[l - 1];
-            const double offset = double(l - 1) * double(stride);
-            for (int64_t inner = 1; inner <= n_inner; ++inner) {
-                const int64_t ix = x_fast ? inner : outer, iy = x_fast ? outer : inner;
-                const double dx = fl(double(x_first + ix - 1) - double(x_centre));
-                const double dy = fl(double(y_first + iy - 1) - double(y_centre));
-                const double t = fl(double(fl(dx * first)) + double(fl(dy * second)));
-                const double t_shift = fl(t + dd);
-                // |t| < d (a NaN fails) and 1 <= floor(t') <= nbins - 1, i.e. 1 <= t' < nbins.
-                const bool hit = (std::fabs(t) < dd) & (t_shift >= 1.0) & (t_shift < top);
-                // Without branches, so that the loop vectorises: h is bin 1 on a miss, and on
-                // a hit t' >= 1, so floor(t') is its truncation.
-                const double h = trunc_i32(kept_or_zero(t_shift, hit) + kept_or_zero(1.0, !hit));
-                weight[inner - 1] = fl(kept_or_zero(t_shift - h, hit));
-                index[inner - 1] = static_cast<int32_t>(h + offset) & -static_cast<int32_t>(hit);
-            }
-        }
-    }
+    for (int64_t outer = 1; outer <= n_outer; ++outer)
+        for (int32_t l = 1; l <= n_angles; ++l)
+            fill_ray_bin_run(g, outer, l, n_inner, table.index.row(outer, l), table.weight.row(outer, l));
     return table;
 }
 

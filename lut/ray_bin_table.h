@@ -27,6 +27,27 @@ struct ray_bin_table {
     const float* weight_run(int64_t outer, int64_t l) const { return weight.row(outer, l); }
 };
 
+// What a table is built from: the ranges' first positions and centres, the
+// detector centre d, the row length, the family's cosines and sines and the
+// stride, and which position index runs fastest.
+struct ray_geometry {
+    int32_t y_first;
+    float y_centre;
+    int32_t x_first;
+    float x_centre;
+    float d;
+    int32_t nbins;
+    const float* first_table;
+    const float* second_table;
+    float stride;
+    table_run run;
+};
+
+// Fills one run of cells: angle l (from 1), `outer` (from 1) the index of the
+// slower position, n_inner cells along the faster one.
+void fill_ray_bin_run(const ray_geometry& g, int64_t outer, int32_t l, int64_t n_inner, int32_t* index,
+                      float* weight);
+
 // first_table and second_table hold n_angles values (cosines and sines),
 // first_table[0] for angle 1; t = fl(fl(dx * first) + fl(dy * second)).
 ray_bin_table build_ray_bin_table(int32_t y_first, int32_t y_last, float y_centre,
