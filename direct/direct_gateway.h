@@ -52,6 +52,17 @@ inline void require_count_within(double value, int position, double elements) {
                          input_names[position], elements, value);
 }
 
+// What a call holds at its peak: the column, both work arrays, the angle
+// tables, and a converted copy of sino.
+template <class R>
+double direct_bytes_needed(const scan_preset& preset, const direct_parameters<R>& in, int64_t column, double copied) {
+    const double N = std::trunc(double(in.nb)), Np = std::trunc(double(in.np)), Na = std::trunc(double(in.na)),
+                 Ns = std::trunc(double(in.ns));
+    const double K = preset.y1_full ? N : 1, L = preset.y2_full ? N : 1;
+    const double angles = 2.0 * (Np + Na + Ns);  // a cosine and a sine per angle
+    return double(sizeof(R)) * (double(column) + copied) + 4.0 * (Np * Na * K * N + Na * N * L * K + angles);
+}
+
 template <class R, class CreateColumn>
 void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateColumn create_column) {
     if (nrhs != input_count)
@@ -90,13 +101,8 @@ void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateCo
 
     const int64_t n = direct_column_length(dims, in.nb);
     if (n < 0) throw call_error("The image for these inputs has too many elements for the host.");
-    const double N = std::trunc(double(in.nb)), Np = std::trunc(double(in.np)),
-                 Na = std::trunc(double(in.na)), Ns = std::trunc(double(in.ns));
-    const double K = preset->y1_full ? N : 1, L = preset->y2_full ? N : 1;
-    const double copy = mxGetClassID(prhs[in_sino]) == host::class_of<R>() ? 0.0 : elements;
-    const double angles = 2.0 * (Np + Na + Ns);  // a cosine and a sine per angle
-    require_memory(double(sizeof(R)) * (double(n) + copy) +
-                   4.0 * (Np * Na * K * N + Na * N * L * K + angles));
+    const bool converted = mxGetClassID(prhs[in_sino]) != host::class_of<R>();
+    require_memory(direct_bytes_needed<R>(*preset, in, n, converted ? elements : 0.0));
 
     const host::input_values<R> sino(prhs[in_sino]);
     host::output_guard output(create_column(n));

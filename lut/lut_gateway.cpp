@@ -45,6 +45,19 @@ void require_whole_counts_fit(double whole_product, double elements) {
                          "np, na, ns and nb ask for.", elements, whole_product);
 }
 
+// What a call holds at its peak: the image, both work volumes and the
+// largest table together, the angle tables, and a converted copy of sino.
+double bytes_needed(const rayfold::scan_preset& preset, float np, float na, float ns, float nb, double copied) {
+    const double side = std::floor(double(nb)), n_np = std::floor(double(np)), n_na = std::floor(double(na)),
+                 n_ns = std::floor(double(ns));
+    const double n_y1 = preset.y1_full ? side : 1, n_y2 = preset.y2_full ? side : 1;
+    const double image = std::pow(side, preset.dims());
+    const double v1 = n_np * n_na * n_y1 * side, v2 = n_na * side * n_y2 * n_y1;
+    const double table = 8.0 * side * side * std::max({n_np, n_na, n_ns});
+    const double angles = 3.0 * n_np + 2.0 * n_na + 3.0 * n_ns;  // cosines, sines and weights
+    return 4.0 * (image + v1 + v2 + copied + angles) + table;
+}
+
 void lut_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     using namespace rayfold;
     if (nrhs != input_count)
@@ -70,20 +83,14 @@ void lut_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (!preset) throw call_error("%s", unsupported_type_message);
 
     const int dims = preset->dims();
-    const double side = std::floor(double(nb)), n_np = std::floor(double(np)),
-                 n_na = std::floor(double(na)), n_ns = std::floor(double(ns));
-    if (side * n_ns > 2147483647.0) throw call_error("nb times ns must not exceed 2147483647.");
-    const double full = side, n_y1 = preset->y1_full ? side : 1, n_y2 = preset->y2_full ? side : 1;
-    const double image = std::pow(side, dims);
-    const double v1 = n_np * n_na * n_y1 * side, v2 = n_na * side * n_y2 * n_y1;
-    const double table = 8.0 * full * full * std::max({n_np, n_na, n_ns});
-    const double angles = 3.0 * n_np + 2.0 * n_na + 3.0 * n_ns;  // cosines, sines and weights
-    const double copy = mxGetClassID(prhs[in_sino]) == mxSINGLE_CLASS ? 0.0 : elements;
-    require_memory(4.0 * (image + v1 + v2 + copy + angles) + table);
+    const double side = std::floor(double(nb));
+    if (side * std::floor(double(ns)) > 2147483647.0) throw call_error("nb times ns must not exceed 2147483647.");
+    const bool converted = mxGetClassID(prhs[in_sino]) != mxSINGLE_CLASS;
+    require_memory(bytes_needed(*preset, np, na, ns, nb, converted ? elements : 0.0));
 
     const host::input_values<float> sino(prhs[in_sino]);
     mwSize lengths[4];
-    for (int i = 0; i < dims; ++i) lengths[i] = mwSize(side);
+    for (int i = 0; i < dims; ++i) lengths[i] = mwSize(side);  // trunc(nb): nb is at least 1
     host::output_guard output(mxCreateNumericArray(mwSize(dims), lengths, mxSINGLE_CLASS, mxREAL));
     backproject_three_pass(sino.data(), np, na, ns, v[in_plri], v[in_azii], v[in_speci], nb,
                            v[in_bin_center], type, static_cast<float*>(mxGetData(output.get())));
