@@ -4,6 +4,8 @@
 #include "module_files.h"
 #include "progress.h"
 
+#include <signal.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -38,9 +40,28 @@ double estimate_for(const embedded::module& module, const std::vector<const mxAr
 
 }  // namespace
 
+// Ctrl-C during a call raises the host's interrupt flag: the module stops at
+// its next check and the call ends with an error, its buffers released.
+class interrupt_on_ctrl_c {
+public:
+    interrupt_on_ctrl_c() {
+        struct sigaction action {};
+        action.sa_handler = [](int) { embedded::request_interrupt(); };
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~interrupt_on_ctrl_c() { sigaction(SIGINT, &previous_, nullptr); }
+    interrupt_on_ctrl_c(const interrupt_on_ctrl_c&) = delete;
+    interrupt_on_ctrl_c& operator=(const interrupt_on_ctrl_c&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
 embedded::call_result run_module(const embedded::module& module, const std::string& name,
                                  const std::vector<const mxArray*>& inputs, std::FILE* out) {
     progress_display progress(name, estimate_for(module, inputs), out);
+    const interrupt_on_ctrl_c ctrl_c;
     embedded::call_result result = module.call(1, inputs);
     progress.finish();
     return result;

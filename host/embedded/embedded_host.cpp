@@ -316,6 +316,10 @@ call_result module::call(int nlhs, const std::vector<const mxArray*>& inputs) co
 
 using namespace embedded;
 
+namespace embedded {
+void note_text_printed();  // counts the texts for interrupt_at_text
+}
+
 extern "C" {
 
 int mexPrintf(const char* format, ...) {
@@ -455,6 +459,8 @@ void interrupt_at_text(long k) {
     texts_printed = 0;
     interrupt_flag = 0;
 }
+
+void request_interrupt() { interrupt_flag = 1; }
 
 void note_text_printed() {
     if (interrupt_at > 0 && ++texts_printed == interrupt_at) interrupt_flag = 1;

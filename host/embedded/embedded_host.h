@@ -86,6 +86,9 @@ void limit_allocation_bytes(size_t bytes);
 // Raises the host's interrupt flag (its Ctrl-C) when a module prints its
 // k-th text of the following call (k from 1; 0 turns it off).
 void interrupt_at_text(long k);
-void note_text_printed();
+
+// Raises the interrupt flag now; safe in a signal handler. The running call
+// ends at its next check with "The call was interrupted.".
+void request_interrupt();
 
 }  // namespace embedded
