@@ -26,7 +26,6 @@ public:
     input_values& operator=(const input_values&) = delete;
     const T* data() const { return data_; }
     size_t size() const { return size_; }
-    bool converted() const { return copy_.data() != nullptr; }
 
 private:
     buffer<T> copy_;

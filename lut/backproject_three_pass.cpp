@@ -114,7 +114,7 @@ void first_pass(const lut_setup& s, const shape& n, const float* sino, float bin
 void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2) {
     const double divisor = fl(double(s.np));
     const table_run run = n.runs_along_y1 ? table_run::along_x : table_run::along_y;
-    const ray_bin_table t2 = build_ray_bin_table(s.y2.first, s.y2.last, s.c, 1, s.nb, s.c, s.c, s.nb, s.np,
+    ray_bin_table t2 = build_ray_bin_table(s.y2.first, s.y2.last, s.c, 1, s.nb, s.c, s.c, s.nb, s.np,
                                                  s.cp.data(), s.sp.data(), 0.0f, run);
     const bool parallel = worth_parallel(double(n.na) * n.y1 * n.y2 * n.nb * n.np);
     if (n.runs_along_y1) {
@@ -148,11 +148,13 @@ void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2)
                 finish(out, n.y2, divisor);
             }
     }
+    free_nested3(t2.index);
+    free_nested3(t2.weight);
 }
 
 // Pass 3, a family: image(i, m, k, j) from V2, a run of slices per table cell.
 void third_pass(const lut_setup& s, const shape& n, const float* v2, float* image, float* scratch) {
-    const ray_bin_table t3 = build_ray_bin_table(s.y3.first, s.y3.last, s.c, s.x3.first, s.x3.last, s.c, s.c, s.nb,
+    ray_bin_table t3 = build_ray_bin_table(s.y3.first, s.y3.last, s.c, s.x3.first, s.x3.last, s.c, s.c, s.nb,
                                                  s.na, s.sa.data(), s.ca.data(), 0.0f, table_run::along_y);
     const double divisor = fl(double(s.na));
     const int64_t run = n.runs_along_y1 ? n.y1 : n.y2, other = n.runs_along_y1 ? n.y2 : n.y1;
@@ -181,6 +183,8 @@ void third_pass(const lut_setup& s, const shape& n, const float* v2, float* imag
                 }
                 store_block(image + (first - 1) + (m - 1) * n.y3 + (o - 1) * other_stride, sums, count, run, run_stride);
             }
+    free_nested3(t3.index);
+    free_nested3(t3.weight);
 }
 
 }  // namespace
