@@ -3,12 +3,7 @@ function test_build_rayfold (matlabdir, mexdir)
   % temporary folder and expects each to run from there with its help, and
   % to give the image the CMake-built module gives, bit for bit. The
   % compiler settings of the session must be as they were before.
-  mexdir = make_absolute_filename (mexdir);
-  names = module_names (mexdir);
-  addpath (mexdir);
-  expected = module_images (names);
-  rmpath (mexdir);
-  clear (names{:});
+  [names, expected] = build_images (mexdir);
 
   work = tempname ();
   cleanup = onCleanup (@() remove_folder (work));

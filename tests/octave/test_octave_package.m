@@ -2,12 +2,7 @@ function test_octave_package (tarball, mexdir)
   % Installs the Octave package into a temporary prefix (never into the
   % user's package folders), loads it and expects each module to run from
   % there with its help and the image of the build's own module.
-  mexdir = make_absolute_filename (mexdir);
-  names = module_names (mexdir);
-  addpath (mexdir);
-  expected = module_images (names);
-  rmpath (mexdir);
-  clear (names{:});
+  [names, expected] = build_images (mexdir);
 
   work = tempname ();
   mkdir (work);
