@@ -93,7 +93,7 @@ void first_pass(const direct_setup<R>& s, const shape& n, const R* sino, double 
     const double c = s.c;
     const bool parallel = worth_parallel(double(n.Np) * n.Na * n.K * n.N * n.Ns);
     with_exponent(s.e1, [&](auto e) {
-#pragma omp parallel for collapse(3) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
         for (int64_t i = 1; i <= n.Np; ++i)
             for (int64_t j = 1; j <= n.Na; ++j)
                 for (int64_t x = 1; x <= n.N; ++x) {
@@ -115,7 +115,7 @@ void second_pass(const direct_setup<R>& s, const shape& n, const float* work1, f
     const bool parallel = worth_parallel(double(n.Na) * n.K * n.L * n.N * n.Np);
     with_exponent(s.e2, [&](auto e) {
         if (n.runs_along_y1) {
-#pragma omp parallel for collapse(3) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
             for (int64_t l = 1; l <= n.L; ++l)
                 for (int64_t j = 1; j <= n.Na; ++j)
                     for (int64_t q = 1; q <= n.N; ++q) {
@@ -133,7 +133,7 @@ void second_pass(const direct_setup<R>& s, const shape& n, const float* work1, f
                     }
         } else {
             // y1 is the centre alone, so the lines of work1 run along its bin axis.
-#pragma omp parallel for collapse(2) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel)
             for (int64_t j = 1; j <= n.Na; ++j)
                 for (int64_t q = 1; q <= n.N; ++q) {
                     if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
@@ -156,7 +156,7 @@ void third_pass(const direct_setup<R>& s, const shape& n, const float* work2, R*
     const int64_t run_stride = n.runs_along_y1 ? plane * n.L : plane, other_stride = n.runs_along_y1 ? plane : plane * n.L;
     const int64_t blocks = (n.X + image_block - 1) / image_block;
     const bool parallel = worth_parallel(double(n.K) * n.L * n.X * n.Y * n.Na);
-#pragma omp parallel for collapse(3) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
     for (int64_t o = 1; o <= other; ++o)
         for (int64_t b = 1; b <= n.Y; ++b)
             for (int64_t block = 0; block < blocks; ++block) {

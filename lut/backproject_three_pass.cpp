@@ -119,7 +119,7 @@ void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2)
     const bool parallel = worth_parallel(double(n.na) * n.y1 * n.y2 * n.nb * n.np);
     if (n.runs_along_y1) {
         // Slices run along y1: one cell (x, k) of the table serves all of them.
-#pragma omp parallel for collapse(3) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
         for (int64_t k = 1; k <= n.y2; ++k)
             for (int64_t a = 1; a <= n.na; ++a)
                 for (int64_t x = 1; x <= n.nb; ++x) {
@@ -136,7 +136,7 @@ void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2)
                 }
     } else {
         // y1 is the centre alone, so V1's rows run along x: cells run along y2.
-#pragma omp parallel for collapse(2) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel)
         for (int64_t a = 1; a <= n.na; ++a)
             for (int64_t x = 1; x <= n.nb; ++x) {
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
@@ -163,7 +163,7 @@ void third_pass(const lut_setup& s, const shape& n, const float* v2, float* imag
     const int64_t run_stride = n.runs_along_y1 ? plane * n.y2 : plane, other_stride = n.runs_along_y1 ? plane : plane * n.y2;
     const int64_t blocks = (n.y3 + image_block - 1) / image_block;
     const bool parallel = worth_parallel(double(n.y1) * n.y2 * n.y3 * n.x3 * n.na);
-#pragma omp parallel for collapse(3) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
     for (int64_t o = 1; o <= other; ++o)
         for (int64_t m = 1; m <= n.x3; ++m)
             for (int64_t block = 0; block < blocks; ++block) {

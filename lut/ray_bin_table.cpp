@@ -41,7 +41,7 @@ ray_bin_table build_ray_bin_table(int32_t y_first, int32_t y_last, float y_centr
     ray_bin_table table{alloc_nested3_i32(n_outer, n_angles, n_inner), alloc_nested3_f32(n_outer, n_angles, n_inner)};
 
     // Cells are independent; each is written by exactly one thread.
-#pragma omp parallel for collapse(2) schedule(static) if (worth_parallel(double(n_outer) * n_angles * n_inner))
+#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (worth_parallel(double(n_outer) * n_angles * n_inner))
     for (int64_t outer = 1; outer <= n_outer; ++outer)
         for (int32_t l = 1; l <= n_angles; ++l)
             fill_ray_bin_run(g, outer, l, n_inner, table.index.row(outer, l), table.weight.row(outer, l));
