@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include "common/memory_needs.h"
 
 #include <cmath>
 
@@ -26,7 +26,7 @@ struct size_row {
 const char too_many[] = "The image for these inputs has too many elements for the host.";
 const char no_memory[] = "These inputs need ...";
 
-double physical_bytes() { return double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE)); }
+double physical_bytes() { return rayfold::physical_memory(); }
 
 // Type 5 in a direct module needs (size of R + 8) nb^2 + 24 bytes: the
 // image, both work volumes and the angle tables. With this nb the single
