@@ -37,8 +37,8 @@ void print_setup(const phantom_case& p, const std::string& module, const image_a
                 s.np, s.na, s.ns, s.bin_center);
     std::printf("image axes (%s), %s; collapsed axes at position %d\n", axes_text(axes).c_str(),
                 axes.shape_text().c_str(), axes.mid);
-    std::printf("phantom: %zu Gaussian blobs, sigma %g, projection peak %g\n\n", p.blobs.size(), p.blobs[0].sigma,
-                p.blobs[0].amplitude);
+    std::printf("phantom: %zu Gaussian blobs, sigma %g, %s %g\n\n", p.blobs.size(), p.blobs[0].sigma,
+                p.units == blob_units::physical ? "amplitude" : "projection peak", p.blobs[0].amplitude);
 }
 
 void print_summary(const phantom_case& p, const image_axes& axes, const std::vector<double>& image) {
@@ -69,7 +69,7 @@ int demo_command(const std::vector<std::string>& args) {
     print_setup(p, module, axes);
 
     const mxClassID sino_class = module == "rayfold_lut32" || module == "rayfold_direct32" ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
-    const auto inputs = module_inputs(blob_sinogram(p.geometry, p.blobs), p.geometry, sino_class);
+    const auto inputs = module_inputs(blob_sinogram(p.geometry, p.blobs, p.units), p.geometry, sino_class);
     const embedded::module& m = load_module(module_folder(o.text("modules")), module);
     const embedded::call_result r = run_module(m, module, raw(inputs));
     print_transcript(r.transcript);

@@ -17,7 +17,9 @@ const char* usage =
     "  rayfold phantom --out FILE.mat [--type T] [--nb N] [--angles K] [--class double|single]\n"
     "                  [--format 5|7.3]\n"
     "phantom options of demo and phantom: --np --na --ns (angle counts), --plri --azii --speci\n"
-    "  (offsets, radians), --bin-center, --blob y3,x3,y2,y1,sigma,amplitude (repeatable)\n"
+    "  (offsets, radians), --bin-center, --blob y3,x3,y2,y1,sigma,amplitude (repeatable),\n"
+    "  --units peak|physical (amplitude = peak of each projection, or the blob's own peak value\n"
+    "  with projections its hyperplane integrals)\n"
     "modules: rayfold_lut32 (default), rayfold_direct64, rayfold_direct64_legacy, rayfold_direct32\n"
     "defaults: type 1, nb 32; 8 angles in each family the type does not fix (32 for 2-D types),\n"
     "  1 in a fixed one; the demo writes demo.png in the current folder.\n";

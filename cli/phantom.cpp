@@ -46,8 +46,14 @@ std::vector<double> s_angles(const scan& s) {
     return ascending(s.ns, preset_of(s).start_s == start_kind::half_pi ? 0.0 : s.speci);
 }
 
-std::vector<double> blob_sinogram(const scan& s, const std::vector<blob>& blobs) {
+double projection_peak(const blob& g, int dims, blob_units units) {
+    if (units == blob_units::projection_peak) return g.amplitude;
+    return g.amplitude * std::pow(2 * pi * (g.sigma * g.sigma), (dims - 1) / 2.0);
+}
+
+std::vector<double> blob_sinogram(const scan& s, const std::vector<blob>& blobs, blob_units units) {
     const std::vector<double> tp = p_angles(s), ta = a_angles(s), ts = s_angles(s);
+    const int dims = axes_for_type(s.type, s.nb).dims();
     const double c = (s.nb + 1) / 2.0;
     std::vector<double> sino(size_t(s.nb) * s.ns * s.na * s.np, 0.0);
     double* row = sino.data();
@@ -61,10 +67,10 @@ std::vector<double> blob_sinogram(const scan& s, const std::vector<blob>& blobs)
                     const position& q = g.centre;
                     const double coord = s.bin_center + cs * cp * sa * (q[x3] - c) + cs * cp * ca * (q[y3] - c) +
                                          cs * sp * (q[y2] - c) + ss * (q[y1] - c);
-                    const double spread = 2 * (g.sigma * g.sigma);
+                    const double spread = 2 * (g.sigma * g.sigma), peak = projection_peak(g, dims, units);
                     for (int b = 1; b <= s.nb; ++b) {
                         const double d = b - coord;
-                        row[b - 1] = row[b - 1] + g.amplitude * std::exp(-(d * d) / spread);
+                        row[b - 1] = row[b - 1] + peak * std::exp(-(d * d) / spread);
                     }
                 }
                 row += s.nb;

@@ -30,6 +30,15 @@ struct blob {
     double amplitude = 1;
 };
 
+// What a blob's amplitude means.
+enum class blob_units {
+    projection_peak,  // the peak of every projection
+    physical,         // the peak of the blob itself; projections are hyperplane integrals
+};
+
+// The peak of every projection of `g` in a scan of `dims` image axes.
+double projection_peak(const blob& g, int dims, blob_units units);
+
 // The angles of each family in radians, exact in double, as the type's
 // scan preset starts them.
 std::vector<double> p_angles(const scan& s);
@@ -37,6 +46,7 @@ std::vector<double> a_angles(const scan& s);
 std::vector<double> s_angles(const scan& s);
 
 // nb*ns*na*np values, bin fastest, then s, a and p.
-std::vector<double> blob_sinogram(const scan& s, const std::vector<blob>& blobs);
+std::vector<double> blob_sinogram(const scan& s, const std::vector<blob>& blobs,
+                                  blob_units units = blob_units::projection_peak);
 
 }  // namespace rayfold::cli

@@ -1,6 +1,7 @@
 // rayfold phantom: writes a blob phantom's sinogram and the nine parameters
 // to a MAT file, ready for "rayfold run" or for the modules in Octave; the
-// blobs go along as rows [y3 x3 y2 y1 sigma amplitude].
+// blobs go along as rows [y3 x3 y2 y1 sigma amplitude] (the amplitude in
+// the units --units names).
 #include "commands.h"
 #include "common/inputs.h"
 #include "mat_file.h"
@@ -34,7 +35,7 @@ int phantom_command(const std::vector<std::string>& args) {
     if (format != "5" && format != "7.3") throw usage_error("--format must be 5 or 7.3");
 
     const phantom_case p = phantom_from_options(o);
-    const auto inputs = module_inputs(blob_sinogram(p.geometry, p.blobs), p.geometry,
+    const auto inputs = module_inputs(blob_sinogram(p.geometry, p.blobs, p.units), p.geometry,
                                       cls == "single" ? mxSINGLE_CLASS : mxDOUBLE_CLASS);
     std::vector<named_array> variables;
     for (size_t k = 0; k < inputs.size(); ++k) variables.emplace_back(input_names[k], inputs[k].get());
@@ -42,8 +43,10 @@ int phantom_command(const std::vector<std::string>& args) {
     variables.emplace_back("blobs", blobs.get());
     write_mat_file(out, variables, format == "5" ? mat_format::v5 : mat_format::v73);
     const scan& s = p.geometry;
-    std::printf("phantom: type %d, nb %d, np %d, na %d, ns %d, %zu blobs; %s written to %s\n", s.type, s.nb, s.np, s.na,
-                s.ns, p.blobs.size(), describe(inputs[0].get()).c_str(), out.c_str());
+    std::printf("phantom: type %d, nb %d, np %d, na %d, ns %d, %zu blobs (%s); %s written to %s\n", s.type, s.nb,
+                s.np, s.na, s.ns, p.blobs.size(),
+                p.units == blob_units::physical ? "hyperplane integrals" : "amplitude = projection peak",
+                describe(inputs[0].get()).c_str(), out.c_str());
     return 0;
 }
 

@@ -6,7 +6,7 @@ namespace rayfold::cli {
 
 const std::set<std::string>& phantom_option_names() {
     static const std::set<std::string> names = {"type", "nb",   "angles", "np",         "na",  "ns",
-                                                "plri", "azii", "speci",  "bin-center", "blob"};
+                                                "plri", "azii", "speci",  "bin-center", "blob", "units"};
     return names;
 }
 
@@ -35,6 +35,9 @@ phantom_case phantom_from_options(const options& o) {
         if (v.size() != 6 || !(v[4] > 0)) throw usage_error("--blob takes y3,x3,y2,y1,sigma,amplitude with sigma > 0");
         p.blobs.push_back({{v[0], v[1], v[2], v[3]}, v[4], v[5]});
     }
+    const std::string units = o.text("units", "peak");
+    if (units != "peak" && units != "physical") throw usage_error("--units must be peak or physical");
+    p.units = units == "physical" ? blob_units::physical : blob_units::projection_peak;
     return p;
 }
 

@@ -1,7 +1,8 @@
 // The phantom a subcommand's options describe, and the module inputs made
 // from it. Options: --type T --nb N --angles K --np --na --ns --plri --azii
-// --speci --bin-center and --blob y3,x3,y2,y1,sigma,amplitude (repeatable;
-// without it the three demo blobs).
+// --speci --bin-center, --blob y3,x3,y2,y1,sigma,amplitude (repeatable;
+// without it the three demo blobs) and --units peak|physical (what the
+// amplitude means, blob_units).
 #pragma once
 
 #include "embedded_host.h"
@@ -18,6 +19,7 @@ const std::set<std::string>& phantom_option_names();
 struct phantom_case {
     scan geometry;
     std::vector<blob> blobs;
+    blob_units units = blob_units::projection_peak;
 };
 
 phantom_case phantom_from_options(const options& o);

@@ -1,6 +1,7 @@
-function sino = rayfold_phantom (blobs, np, na, ns, plri, azii, speci, nb, bin_center, type)
+function sino = rayfold_phantom (blobs, np, na, ns, plri, azii, speci, nb, bin_center, type, varargin)
 %RAYFOLD_PHANTOM Analytic sinogram of Gaussian blobs for the rayfold modules.
 %   SINO = RAYFOLD_PHANTOM(BLOBS, NP, NA, NS, PLRI, AZII, SPECI, NB, BIN_CENTER, TYPE)
+%   SINO = RAYFOLD_PHANTOM(..., TYPE, 'Units', UNITS)
 %   returns the sinogram that isotropic Gaussian blobs project to in the
 %   geometry the rayfold modules backproject, as a column of NB*NS*NA*NP
 %   doubles: bin fastest, then the s, a and p angles. The last nine inputs
@@ -14,7 +15,8 @@ function sino = rayfold_phantom (blobs, np, na, ns, plri, azii, speci, nb, bin_c
 %                 the modules' storage order, fastest first); an axis the
 %                 type collapses sits at floor((NB+1)/2). sigma is the
 %                 width in positions; amplitude the peak of every projection
-%                 of the blob (no line-integral normalisation).
+%                 of the blob (no line-integral normalisation), or with
+%                 'Units', 'physical' the blob's own peak value.
 %     NP, NA, NS  whole numbers of angles of the p, a and s families, each
 %                 covering half a turn in steps of pi/N.
 %     PLRI, AZII, SPECI  offsets of the p, a and s families, radians.
@@ -22,6 +24,12 @@ function sino = rayfold_phantom (blobs, np, na, ns, plri, azii, speci, nb, bin_c
 %     BIN_CENTER  bin coordinate (counted from 1) of the image centre
 %                 (NB+1)/2; usually (NB+1)/2 itself.
 %     TYPE        scan type: 1 (4-D), 2, 3, 4, 14 (3-D), 5, 6, 7 (2-D).
+%     UNITS       'peak' (default): amplitude is the peak of each projection.
+%                 'physical': amplitude is the value of the blob at its
+%                 centre and every projection is the blob's integral over a
+%                 hyperplane, peak amplitude*(2*pi*sigma^2)^((D-1)/2) for a
+%                 type of D image dimensions. The filtered backprojection
+%                 (rayfold_reconstruct) then gives back the amplitude.
 %
 %   Conventions: with c = (NB+1)/2 and the angles (ts, ta, tp) of one
 %   projection, a point (y3, x3, y2, y1) falls at the bin coordinate
@@ -49,13 +57,15 @@ function sino = rayfold_phantom (blobs, np, na, ns, plri, azii, speci, nb, bin_c
 %
 %   See also RAYFOLD_LUT32, RAYFOLD_DIRECT64, RAYFOLD_DIRECT32.
 
-  if (nargin ~= 10)
-    error ('rayfold_phantom: ten inputs required: (blobs, np, na, ns, plri, azii, speci, nb, bin_center, type)');
+  if (nargin ~= 10 && nargin ~= 12)
+    error (['rayfold_phantom: ten inputs required: (blobs, np, na, ns, plri, azii, speci, nb, bin_center, type),', ...
+            ' then optionally ''Units'', ''peak'' or ''physical''']);
   end
+  physical = physical_units (varargin{:});
   if (size (blobs, 2) ~= 6)
     error ('rayfold_phantom: BLOBS must have six columns [y3 x3 y2 y1 sigma amplitude]');
   end
-  [start_p, start_a, start_s] = family_starts (type);
+  [start_p, start_a, start_s, dims] = family_starts (type);
   tp = ascending (np, start_p, plri);
   ta = descending (na, start_a, azii);
   ts = ascending (ns, start_s, speci);
@@ -77,7 +87,11 @@ function sino = rayfold_phantom (blobs, np, na, ns, plri, azii, speci, nb, bin_c
         coord = bin_center + cs*cp*sa*(q(2) - c) + cs*cp*ca*(q(1) - c) + cs*sp*(q(3) - c) + ss*(q(4) - c);
         spread = 2 * (q(5) * q(5));
         d = bins - coord;
-        rows = rows + q(6) * exp (-(d .* d) / spread);
+        peak = q(6);
+        if (physical)
+          peak = q(6) * (2 * pi * (q(5) * q(5))) ^ ((dims - 1) / 2);
+        end
+        rows = rows + peak * exp (-(d .* d) / spread);
       end
       sino(:, :, a, p) = rows;
     end
@@ -85,10 +99,27 @@ function sino = rayfold_phantom (blobs, np, na, ns, plri, azii, speci, nb, bin_c
   sino = sino(:);
 end
 
-% Where each family starts, per type: 'o' from its offset, 'h' at pi/2, 'z' at 0.
-function [p, a, s] = family_starts (type)
-  starts = struct ('t1', 'ooo', 't2', 'ozo', 't3', 'oho', 't4', 'hoo', 't5', 'hzo', ...
-                   't6', 'hho', 't7', 'zzo', 't14', 'ooh');
+% True for 'Units', 'physical', false for none or 'Units', 'peak'.
+function physical = physical_units (varargin)
+  physical = false;
+  if (nargin == 0)
+    return;
+  end
+  if (~ischar (varargin{1}) || ~strcmpi (varargin{1}, 'Units'))
+    error ('rayfold_phantom: the only option is ''Units'' (''peak'' or ''physical'')');
+  end
+  units = varargin{2};
+  if (~ischar (units) || ~any (strcmpi (units, {'peak', 'physical'})))
+    error ('rayfold_phantom: ''Units'' must be ''peak'' or ''physical''');
+  end
+  physical = strcmpi (units, 'physical');
+end
+
+% Where each family starts, per type: 'o' from its offset, 'h' at pi/2, 'z' at 0;
+% and the number of image dimensions.
+function [p, a, s, dims] = family_starts (type)
+  starts = struct ('t1', 'ooo4', 't2', 'ozo3', 't3', 'oho3', 't4', 'hoo3', 't5', 'hzo2', ...
+                   't6', 'hho2', 't7', 'zzo2', 't14', 'ooh3');
   key = sprintf ('t%d', type);
   if (~isfield (starts, key))
     error ('rayfold_phantom: TYPE must be one of 1, 2, 3, 4, 5, 6, 7 or 14');
@@ -97,6 +128,7 @@ function [p, a, s] = family_starts (type)
   p = code(1);
   a = code(2);
   s = code(3);
+  dims = code(4) - '0';
 end
 
 % The p and s families: offset + (i-1)*pi/n, the offset fixed by the start.

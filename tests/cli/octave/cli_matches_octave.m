@@ -149,16 +149,31 @@ save ('-v6', in, '-struct', 'q');
 check (status ~= 0 && ~isempty (strfind (output, message)) && ~exist (out, 'file'), ...
        'module error: status %d, expected "%s" in:\n%s', status, message, output);
 
-% ---- "rayfold phantom" against rayfold_phantom.m, every type ----
+% ---- "rayfold phantom" against rayfold_phantom.m, every type, both units ----
 for t = [1 2 3 4 5 6 7 14]
-  f = fullfile (work, 'phantom.mat');
-  [status, output] = rayfold (program, 'phantom', '--type', num2str (t), '--nb', '13', '--angles', '3', ...
-                              '--plri', '0.3', '--azii', '0.5', '--speci', '0.7', '--out', f);
-  check (status == 0, 'rayfold phantom failed:\n%s', output);
-  s = load (f);
-  mine = rayfold_phantom (s.blobs, s.np, s.na, s.ns, s.plri, s.azii, s.speci, s.nb, s.bin_center, s.type);
-  check (isequal (size (mine), size (s.sino)) && max (abs (mine - s.sino)) <= 1e-12, ...
-         'type %d: the phantoms differ by %g', t, max (abs (mine(:) - s.sino(:))));
+  for units = {'peak', 'physical'}
+    f = fullfile (work, 'phantom.mat');
+    [status, output] = rayfold (program, 'phantom', '--type', num2str (t), '--nb', '13', '--angles', '3', ...
+                                '--plri', '0.3', '--azii', '0.5', '--speci', '0.7', '--units', units{1}, '--out', f);
+    check (status == 0, 'rayfold phantom failed:\n%s', output);
+    s = load (f);
+    mine = rayfold_phantom (s.blobs, s.np, s.na, s.ns, s.plri, s.azii, s.speci, s.nb, s.bin_center, s.type, ...
+                            'Units', units{1});
+    check (isequal (size (mine), size (s.sino)) && max (abs (mine - s.sino)) <= 1e-12 * max (abs (s.sino)), ...
+           'type %d, %s units: the phantoms differ by %g', t, units{1}, max (abs (mine(:) - s.sino(:))));
+  end
+end
+% The default is the projection peak; the option is checked.
+check (isequal (rayfold_phantom ([7 7 7 7 1.5 2], 1, 1, 4, 0, 0, 0, 13, 7, 5), ...
+                rayfold_phantom ([7 7 7 7 1.5 2], 1, 1, 4, 0, 0, 0, 13, 7, 5, 'units', 'Peak')), ...
+       'rayfold_phantom: the default units are not the projection peak');
+for bad = {{'Units', 'metres'}, {'Scale', 'physical'}, {'Units'}}
+  try
+    rayfold_phantom ([7 7 7 7 1.5 2], 1, 1, 4, 0, 0, 0, 13, 7, 5, bad{1}{:});
+    error ('rayfold_phantom accepted %s', strjoin (bad{1}, ', '));
+  catch err
+    check (~isempty (strfind (err.message, 'rayfold_phantom: ')), 'rayfold_phantom: %s', err.message);
+  end
 end
 
 % ---- version 7.3: read by the program, written by it ----
