@@ -97,10 +97,12 @@ void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateCo
     require_count_within(in.nb, in_nb, elements);
     const int32_t dims = direct_dimension_count(in.type);
     const scan_preset* preset = std::isfinite(in.type) ? preset_for_type(std::trunc(double(in.type)), dims) : nullptr;
-    if (!preset) throw call_error("%s", unsupported_type_message);
+    if (!preset) throw call_error(unsupported_type_message, double(in.type));
 
     const int64_t n = direct_column_length(dims, in.nb);
-    if (n < 0) throw call_error("The image for these inputs has too many elements for the host.");
+    if (n < 0)
+        throw call_error("The image for these inputs has too many elements for the host (nb %g, %d dimensions).",
+                         double(in.nb), int(dims));
     const bool converted = mxGetClassID(prhs[in_sino]) != host::class_of<R>();
     require_memory(direct_bytes_needed<R>(*preset, in, n, converted ? elements : 0.0));
 

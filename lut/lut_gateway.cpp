@@ -75,16 +75,19 @@ void lut_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const double product = ((double(np) * double(na)) * double(ns)) * double(nb);
     if (!(product == double(fl(elements)))) throw call_error("Input dimensions are inconsistent.");
 
+    if (elements == 0) throw call_error("Input 1 (sino) must not be empty.");
     for (int k : {in_np, in_na, in_ns, in_nb}) require_count(v[k], k);
     require_whole_counts_fit(std::floor(double(np)) * std::floor(double(na)) * std::floor(double(ns)) *
                                  std::floor(double(nb)), elements);
     const scan_preset* preset = nullptr;
     if (std::isfinite(type)) preset = preset_for_type(std::floor(double(type)), dimension_count(type));
-    if (!preset) throw call_error("%s", unsupported_type_message);
+    if (!preset) throw call_error(unsupported_type_message, double(type));
 
     const int dims = preset->dims();
     const double side = std::floor(double(nb));
-    if (side * std::floor(double(ns)) > 2147483647.0) throw call_error("nb times ns must not exceed 2147483647.");
+    if (side * std::floor(double(ns)) > 2147483647.0)
+        throw call_error("nb times ns must not exceed 2147483647; it is %.0f (nb %g, ns %g).",
+                         side * std::floor(double(ns)), double(nb), double(ns));
     const bool converted = mxGetClassID(prhs[in_sino]) != mxSINGLE_CLASS;
     require_memory(bytes_needed(*preset, np, na, ns, nb, converted ? elements : 0.0));
 

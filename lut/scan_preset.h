@@ -31,8 +31,9 @@ const scan_preset* find_scan_preset(int type);
 // writes (a fraction that changes the shape).
 const scan_preset* preset_for_type(double whole_part, int gateway_dims);
 
+// The refusal of a type without a preset, followed by "; it is %g." with the type.
 inline constexpr const char* unsupported_type_message =
     "Input 10 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14 "
-    "(a fraction is accepted only where it keeps the image shape of its whole part).";
+    "(a fraction is accepted only where it keeps the image shape of its whole part); it is %g.";
 
 }  // namespace rayfold

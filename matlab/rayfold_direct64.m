@@ -83,8 +83,8 @@
 %     Input dimensions are inconsistant.      (NUMEL(SINO) ~= NP*NA*NS*NB, or TYPE is NaN)
 %     Input 2 (np) must be a finite count, not negative; it is -1.
 %     Input 10 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14
-%         (a fraction is accepted only where it keeps the image shape of its whole part).
-%     The image for these inputs has too many elements for the host.
+%         (a fraction is accepted only where it keeps the image shape of its whole part); it is 8.
+%     The image for these inputs has too many elements for the host (nb 16384, 4 dimensions).
 %     These inputs need ... GiB for the image and the work buffers, more than
 %         the ... GiB of memory this machine has.
 %     Out of memory: the image or a work buffer for these inputs could not be obtained.
@@ -101,4 +101,4 @@
 %     image = reshape(image, nb, nb);
 %     [~, k] = max(image(:)); [y3, y1] = ind2sub(size(image), k)   % 17 17
 %
-%   See also RAYFOLD_DIRECT64_LEGACY, RAYFOLD_DIRECT32, RAYFOLD_LUT32, NEW_LINE.
+%   See also RAYFOLD_DIRECT64_LEGACY, RAYFOLD_DIRECT32, RAYFOLD_LUT32, NEW_LINE, RAYFOLD_PHANTOM.

@@ -81,10 +81,11 @@
 %     Input 2 (np) must be a full array, not sparse.
 %     Input 2 (np) must be a scalar, not empty.
 %     Input dimensions are inconsistent.      (NUMEL(SINO) ~= NP*NA*NS*NB)
-%     Input 2 (np) must be a finite count of at least 1 (its whole part is used); it is 0.
+%     Input 1 (sino) must not be empty.        (np, na, ns or nb 0 with an empty SINO)
+%     Input 2 (np) must be a finite count of at least 1 (its whole part is used); it is 0.5.
 %     Input 10 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14
-%         (a fraction is accepted only where it keeps the image shape of its whole part).
-%     nb times ns must not exceed 2147483647.
+%         (a fraction is accepted only where it keeps the image shape of its whole part); it is 8.
+%     nb times ns must not exceed 2147483647; it is 2147483648 (nb 2, ns 1.07374e+09).
 %     These inputs need ... GiB for the image and the work buffers, more than
 %         the ... GiB of memory this machine has.
 %     Out of memory: the image or a work buffer for these inputs could not be obtained.
@@ -100,4 +101,4 @@
 %     size(image)                                    % 33 33
 %     [~, k] = max(image(:)); [y3, y1] = ind2sub(size(image), k)   % 17 17
 %
-%   See also RAYFOLD_DIRECT64, RAYFOLD_DIRECT64_LEGACY, RAYFOLD_DIRECT32.
+%   See also RAYFOLD_DIRECT64, RAYFOLD_DIRECT64_LEGACY, RAYFOLD_DIRECT32, RAYFOLD_PHANTOM.

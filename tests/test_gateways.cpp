@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace testing_support;
 
@@ -139,14 +140,21 @@ TEST(Gateway, ImageShapePerType) {
     }
 }
 
+// The refusal names the type as it was passed.
+std::string type_refusal(double type) {
+    char text[64];
+    std::snprintf(text, sizeof text, "; it is %g.", type);
+    return "Input 10 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14 (a fraction is accepted only "
+           "where it keeps the image shape of its whole part)" + std::string(text);
+}
+
 TEST(Gateway, TypesWithoutAPresetAreRefused) {
     const double refused[] = {0, 0.5, -1, 1.5, 4.5, 7.5, 8, 10, 13, 14.5, 15, 16, 1e9, NAN, INFINITY, -INFINITY};
     for (const auto& m : all_modules) {
         for (double type : refused) {
             const std::string msg = message_of(m, inputs_for(m, small(type), 72));
             if (std::isnan(type) && !is_lut(m)) EXPECT_EQ(msg, "Input dimensions are inconsistant.");
-            else EXPECT_NE(msg.find("must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14"), std::string::npos)
-                << m << " type " << type << ": " << msg;
+            else EXPECT_EQ(msg, type_refusal(type)) << m;
         }
     }
 }

@@ -51,10 +51,11 @@ string(TIMESTAMP RAYFOLD_PACKAGE_DATE "%Y-%m-%d" UTC)
 configure_file(${package_in}/Makefile.in ${package_out}/Makefile @ONLY)
 configure_file(${package_in}/DESCRIPTION.in ${package_out}/DESCRIPTION @ONLY)
 configure_file(${package_in}/INDEX.in ${package_out}/INDEX @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${package_out}/COPYING COPYONLY)  # the package's licence file
 file(CONFIGURE OUTPUT ${package_out}/contents.cmake CONTENT
 "set(SOURCE_DIR [[${PROJECT_SOURCE_DIR}]])
 set(GENERATED_DIR [[${package_out}]])
-set(PACKAGE_FILES [[${package_in}/COPYING]] [[${package_in}/post_install.m]])
+set(PACKAGE_FILES [[${package_out}/COPYING]] [[${package_in}/post_install.m]])
 set(PACKAGE_NAME ${RAYFOLD_PACKAGE_NAME})
 set(TARBALL [[${RAYFOLD_OCTAVE_PACKAGE}]])
 set(INST_FILES ${RAYFOLD_COMPANIONS})
@@ -65,7 +66,7 @@ list(TRANSFORM package_sources PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE so
 list(TRANSFORM RAYFOLD_COMPANIONS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE companion_paths)
 add_custom_command(OUTPUT ${RAYFOLD_OCTAVE_PACKAGE}
   COMMAND ${CMAKE_COMMAND} -DCONTENTS=${package_out}/contents.cmake -P ${package_in}/make_package.cmake
-  DEPENDS ${package_in}/make_package.cmake ${package_in}/COPYING ${package_in}/post_install.m
+  DEPENDS ${package_in}/make_package.cmake ${package_out}/COPYING ${package_in}/post_install.m
           ${package_out}/contents.cmake
           ${package_out}/Makefile ${package_out}/DESCRIPTION ${package_out}/INDEX
           ${source_paths} ${companion_paths}

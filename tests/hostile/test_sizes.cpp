@@ -23,7 +23,6 @@ struct size_row {
     const char* direct_message;
 };
 
-const char too_many[] = "The image for these inputs has too many elements for the host.";
 const char no_memory[] = "These inputs need ...";
 
 double physical_bytes() { return rayfold::physical_memory(); }
@@ -37,9 +36,10 @@ std::vector<size_row> rows() {
     const double over = nb_beyond_memory();
     return {
         {"nb * ns = 2^31 overflows the lookup-table index", true, false, {1, 1, 0x1p30, 0, 0, 0, 2, 1, 7},
-         {size_t(1) << 31}, "nb times ns must not exceed 2147483647.", ""},
+         {size_t(1) << 31}, "nb times ns must not exceed 2147483647; it is 2147483648 (nb 2, ns 1.07374e+09).", ""},
         {"2^16 x 2^16 elements: the count must not wrap", true, true, {1, 1, 65536, 0, 0, 0, 65536, 32768, 1},
-         {65536, 65536}, "nb times ns must not exceed 2147483647.", too_many},
+         {65536, 65536}, "nb times ns must not exceed 2147483647; it is 4294967296 (nb 65536, ns 65536).",
+         "The image for these inputs has too many elements for the host (nb 65536, 4 dimensions)."},
         {"2^16 in each count against an empty sinogram: the product must not wrap", true, true,
          {65536, 65536, 65536, 0, 0, 0, 65536, 32768, 1}, {}, "Input dimensions are inconsistent.",
          "Input dimensions are inconsistant."},
@@ -48,7 +48,8 @@ std::vector<size_row> rows() {
          "Input 1 (sino) has 16777219 elements, fewer than the 16777220 that the whole parts of np, na, ns and "
          "nb ask for.",
          "Input dimensions are inconsistant."},
-        {"9742^4 is beyond 2^53", false, true, {1, 1, 1, 0, 0, 0, 9742, 4871, 1}, {9742}, "", too_many},
+        {"9742^4 is beyond 2^53", false, true, {1, 1, 1, 0, 0, 0, 9742, 4871, 1}, {9742}, "",
+         "The image for these inputs has too many elements for the host (nb 9742, 4 dimensions)."},
         {"9741^4 is within 2^53, but not within memory", true, true, {1, 1, 1, 0, 0, 0, 9741, 4871, 1}, {9741},
          no_memory, no_memory},
         {"a type-5 image just beyond physical memory", false, true, {1, 1, 1, 0, 0, 0, over, over / 2, 5},

@@ -22,6 +22,22 @@ function test_help_texts (mexdir, readme)
     check_progress (name, text);
     check_types (name, text);
     check_errors (name, text, readme_text);
+    check_see_also (name, text);
+  end
+end
+
+% "See also" leads to the phantom and to whichever of the functions that
+% work with the modules' images are installed beside them.
+function check_see_also (name, text)
+  see_also = regexp (text, 'See also ([^\n]*)', 'tokens', 'once');
+  assert (! isempty (see_also), '%s: no See also line', name);
+  named = lower (strtrim (strsplit (regexprep (see_also{1}, '\.$', ''), ',')));
+  related = {'rayfold_phantom', 'rayfold_filter', 'rayfold_reconstruct', 'rayfold_project', ...
+             'rayfold_sirt', 'rayfold_cgls'};
+  for k = 1:numel (related)
+    if (k == 1 || exist (related{k}))
+      assert (any (strcmp (named, related{k})), '%s: See also does not name %s', name, related{k});
+    end
   end
 end
 
@@ -95,6 +111,7 @@ function check_errors (name, text, readme_text)
            1, with(10, 8)};
   if (strcmp (name, 'rayfold_lut32'))
     cases(end+1, :) = {1, [{zeros(0, 1, 'single')}, {0}, base(3:end)]};
+    cases(end+1, :) = {1, sized(4, 5, 0.5, 2, 1)};
     cases(end+1, :) = {1, sized(2^14, 1, 1, 1, 1)};   % 2^56 values: no memory
   else
     cases(end+1, :) = {1, sized(8, 5, -1, -1, 1)};

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs the Debian packages in .ci/packages: directly as root, else through sudo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+packages=$(grep -v '^#' .ci/packages | tr '\n' ' ')
+as_root=()
+if [ "$(id -u)" != 0 ]; then
+  command -v sudo >/dev/null || { echo "install_packages.sh: run it as root, or install sudo" >&2; exit 1; }
+  as_root=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $packages
