@@ -1,5 +1,6 @@
 #include "call_estimate.h"
 
+#include "lut/scan_extents.h"
 #include "lut/scan_preset.h"
 
 #include <algorithm>
@@ -36,10 +37,7 @@ double work_units(const call_shape& s) {
     if (!(s.type >= 1 && s.type < 15)) return 0;
     const scan_preset* p = find_scan_preset(int(s.type));
     if (!p) return 0;
-    const double nb = std::floor(s.nb), np = std::floor(s.np), na = std::floor(s.na), ns = std::floor(s.ns);
-    const double y1 = p->y1_full ? nb : 1, y2 = p->y2_full ? nb : 1;
-    const double x3 = p->x3_full ? nb : 1, y3 = p->y3_full ? nb : 1;
-    return np * na * y1 * nb * ns + na * y1 * y2 * nb * np + y1 * y2 * y3 * x3 * na;
+    return extents_of<double>(*p, std::floor(s.np), std::floor(s.na), std::floor(s.ns), std::floor(s.nb)).work();
 }
 
 double estimate_seconds(const embedded::module& module, const call_shape& shape) {

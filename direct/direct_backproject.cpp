@@ -1,13 +1,13 @@
 #include "direct_backproject.h"
 
 #include "bin_lookup.h"
-#include "common/image_block.h"
 #include "common/narrowing.h"
 #include "common/parallel_work.h"
 #include "direct_rounding.h"
 #include "direct_setup.h"
 #include "host/interrupt.h"
 #include "host/upper_binding.h"
+#include "lut/image_blocks.h"
 
 #include <omp.h>
 
@@ -83,100 +83,89 @@ inline void add_to_image(R* __restrict out, int64_t n, const float* __restrict l
     for (int64_t j = 0; j < n; ++j) out[j] = stored_as<R>(double(out[j]) + interpolate(b, left[j], right[j]) / divisor);
 }
 
-struct shape {
-    int64_t Np, Na, Ns, N, K, L, X, Y;
-    bool runs_along_y1;
-};
-
 template <class R>
-void first_pass(const direct_setup<R>& s, const shape& n, const R* sino, double Z, float* work1) {
+void first_pass(const direct_setup<R>& s, const pass_shape& n, const R* sino, double Z, float* work1) {
+    // With fewer than two bins no ray has two bins to fall between, and every
+    // element is zero. Leaving here also keeps the branch-free reads below,
+    // which take bins 1 and 2 of a line even for a miss, inside the data.
+    if (n.nb < 2) return clear(work1, n.first_volume());
     const double c = s.c;
-    const bool parallel = worth_parallel(double(n.Np) * n.Na * n.K * n.N * n.Ns);
+    const bool parallel = worth_parallel(n.first_pass_work());
     with_exponent(s.e1, [&](auto e) {
 #pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
-        for (int64_t i = 1; i <= n.Np; ++i)
-            for (int64_t j = 1; j <= n.Na; ++j)
-                for (int64_t x = 1; x <= n.N; ++x) {
+        for (int64_t i = 1; i <= n.np; ++i)
+            for (int64_t j = 1; j <= n.na; ++j)
+                for (int64_t x = 1; x <= n.nb; ++x) {
                     if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                     const double v = rounded_in_double_build<R>(double(x) - c);
-                    const R* rows = sino + ((j - 1) + (i - 1) * n.Na) * n.Ns * n.N;
-                    float* out = work1 + (((i - 1) * n.Na + (j - 1)) * n.N + (x - 1)) * n.K;
-                    clear(out, n.K);
-                    for (int64_t k = 1; n.N >= 2 && k <= n.Ns; ++k)
-                        add_pixels<R, decltype(e)::value, true>(out, n.K, double(s.m.lo) - c, v, s.cs[k - 1], s.ss[k - 1], Z,
-                                                     s.N, rows + (k - 1) * n.N, double(s.Sf));
+                    const R* rows = sino + ((j - 1) + (i - 1) * n.na) * n.ns * n.nb;
+                    float* out = work1 + (((i - 1) * n.na + (j - 1)) * n.nb + (x - 1)) * n.y1;
+                    clear(out, n.y1);
+                    for (int64_t k = 1; k <= n.ns; ++k)
+                        add_pixels<R, decltype(e)::value, true>(out, n.y1, double(s.m.first) - c, v, s.cs[k - 1],
+                                                                s.ss[k - 1], Z, s.N, rows + (k - 1) * n.nb, double(s.Sf));
                 }
     });
 }
 
 template <class R>
-void second_pass(const direct_setup<R>& s, const shape& n, const float* work1, float* work2) {
+void second_pass(const direct_setup<R>& s, const pass_shape& n, const float* work1, float* work2) {
+    // Fewer than two bins: every element is zero, and the branch-free reads
+    // of the second branch below stay inside work1.
+    if (n.nb < 2) return clear(work2, n.second_volume());
     const double c = s.c, Pf = s.Pf;
-    const bool parallel = worth_parallel(double(n.Na) * n.K * n.L * n.N * n.Np);
+    const bool parallel = worth_parallel(n.second_pass_work());
     with_exponent(s.e2, [&](auto e) {
         if (n.runs_along_y1) {
 #pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
-            for (int64_t l = 1; l <= n.L; ++l)
-                for (int64_t j = 1; j <= n.Na; ++j)
-                    for (int64_t q = 1; q <= n.N; ++q) {
+            for (int64_t l = 1; l <= n.y2; ++l)
+                for (int64_t j = 1; j <= n.na; ++j)
+                    for (int64_t q = 1; q <= n.nb; ++q) {
                         if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                        const double u = rounded_in_double_build<R>(double(s.s.lo + l - 1) - c);
+                        const double u = rounded_in_double_build<R>(double(s.s.first + l - 1) - c);
                         const double v = rounded_in_double_build<R>(double(q) - c);
-                        float* out = work2 + (((l - 1) * n.Na + (j - 1)) * n.N + (q - 1)) * n.K;
-                        clear(out, n.K);
-                        for (int64_t i = 1; n.N >= 2 && i <= n.Np; ++i) {
+                        float* out = work2 + (((l - 1) * n.na + (j - 1)) * n.nb + (q - 1)) * n.y1;
+                        clear(out, n.y1);
+                        for (int64_t i = 1; i <= n.np; ++i) {
                             const bin_position b = locate_bin<R>(v * double(s.cp[i - 1]) + u * double(s.sp[i - 1]), c, s.N);
                             if (!b.hit) continue;
-                            const float* left = work1 + (((i - 1) * n.Na + (j - 1)) * n.N + (b.ib - 1)) * n.K;
-                            add_slices<decltype(e)::value>(out, n.K, left, left + n.K, b, Pf, std::fabs(double(s.cp[i - 1])));
+                            const float* left = work1 + (((i - 1) * n.na + (j - 1)) * n.nb + (b.ib - 1)) * n.y1;
+                            add_slices<decltype(e)::value>(out, n.y1, left, left + n.y1, b, Pf, std::fabs(double(s.cp[i - 1])));
                         }
                     }
         } else {
             // y1 is the centre alone, so the lines of work1 run along its bin axis.
 #pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel)
-            for (int64_t j = 1; j <= n.Na; ++j)
-                for (int64_t q = 1; q <= n.N; ++q) {
+            for (int64_t j = 1; j <= n.na; ++j)
+                for (int64_t q = 1; q <= n.nb; ++q) {
                     if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                     const double v = rounded_in_double_build<R>(double(q) - c);
-                    float* out = work2 + ((j - 1) * n.N + (q - 1)) * n.L;
-                    clear(out, n.L);
-                    for (int64_t i = 1; n.N >= 2 && i <= n.Np; ++i)
-                        add_pixels<R, decltype(e)::value, false>(out, n.L, double(s.s.lo) - c, v, s.cp[i - 1], s.sp[i - 1], c, s.N,
-                                                      work1 + ((i - 1) * n.Na + (j - 1)) * n.N, Pf);
+                    float* out = work2 + ((j - 1) * n.nb + (q - 1)) * n.y2;
+                    clear(out, n.y2);
+                    for (int64_t i = 1; i <= n.np; ++i)
+                        add_pixels<R, decltype(e)::value, false>(out, n.y2, double(s.s.first) - c, v, s.cp[i - 1],
+                                                                 s.sp[i - 1], c, s.N, work1 + ((i - 1) * n.na + (j - 1)) * n.nb, Pf);
                 }
         }
     });
 }
 
 template <class R>
-void third_pass(const direct_setup<R>& s, const shape& n, const float* work2, R* image, R* scratch) {
+void third_pass(const direct_setup<R>& s, const pass_shape& n, const float* work2, R* image) {
+    // Fewer than two bins: every element is zero (the reads below are taken on a hit only).
+    if (n.nb < 2) return clear(image, n.image());
     const double c = s.c, Af = s.Af;
-    const int64_t run = n.runs_along_y1 ? n.K : n.L, other = n.runs_along_y1 ? n.L : n.K;
-    const int64_t plane = n.X * n.Y;
-    const int64_t run_stride = n.runs_along_y1 ? plane * n.L : plane, other_stride = n.runs_along_y1 ? plane : plane * n.L;
-    const int64_t blocks = (n.X + image_block - 1) / image_block;
-    const bool parallel = worth_parallel(double(n.K) * n.L * n.X * n.Y * n.Na);
-#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
-    for (int64_t o = 1; o <= other; ++o)
-        for (int64_t b = 1; b <= n.Y; ++b)
-            for (int64_t block = 0; block < blocks; ++block) {
-                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                const int64_t first = block * image_block + 1, count = std::min(image_block, n.X - first + 1);
-                const double v = rounded_in_double_build<R>(double(s.b.lo + b - 1) - c);
-                R* sums = scratch + int64_t(omp_get_thread_num()) * image_block * run;
-                for (int64_t a = first; a < first + count; ++a) {
-                    const double u = rounded_in_double_build<R>(double(s.a.lo + a - 1) - c);
-                    R* these = sums + (a - first) * run;
-                    clear(these, run);
-                    for (int64_t j = 1; n.N >= 2 && j <= n.Na; ++j) {
-                        const bin_position bin = locate_bin<R>(u * double(s.ca[j - 1]) + v * double(s.sa[j - 1]), c, s.N);
-                        if (!bin.hit) continue;
-                        const float* left = work2 + (((o - 1) * n.Na + (j - 1)) * n.N + (bin.ib - 1)) * run;
-                        add_to_image<R>(these, run, left, left + run, bin, Af);
-                    }
-                }
-                store_block(image + (first - 1) + (b - 1) * n.X + (o - 1) * other_stride, sums, count, run, run_stride);
-            }
+    gather_image_blocks(n, image, [&](R* out, int64_t run, int64_t o, int64_t b, int64_t a) {
+        const double u = rounded_in_double_build<R>(double(s.a.first + a - 1) - c);
+        const double v = rounded_in_double_build<R>(double(s.b.first + b - 1) - c);
+        clear(out, run);
+        for (int64_t j = 1; j <= n.na; ++j) {
+            const bin_position bin = locate_bin<R>(u * double(s.ca[j - 1]) + v * double(s.sa[j - 1]), c, s.N);
+            if (!bin.hit) continue;
+            const float* left = work2 + (((o - 1) * n.na + (j - 1)) * n.nb + (bin.ib - 1)) * run;
+            add_to_image<R>(out, run, left, left + run, bin, Af);
+        }
+    });
 }
 
 }  // namespace
@@ -186,24 +175,22 @@ void direct_backproject(const R* sino, const R& np, const R& na, const R& ns, co
                         const R& speci, const R& nb, const R& bin_center, const R& type, R* image) {
     const direct_setup<R> s = set_up_direct<R>({np, na, ns, plri, azii, speci, nb, bin_center, type});
     auto count = [](int32_t v) { return int64_t(v > 0 ? v : 0); };
-    const shape n{count(s.Np), count(s.Na), count(s.Ns), count(s.N), s.m.extent(), s.s.extent(),
-                  s.a.extent(), s.b.extent(), find_scan_preset(s.T)->y1_full};
+    const pass_shape n = shape_of(*find_scan_preset(s.T), count(s.Np), count(s.Na), count(s.Ns), count(s.N));
 
-    host::buffer<float> work1(size_t(n.Np * n.Na * n.K * n.N));
+    host::buffer<float> work1(size_t(n.first_volume()));
     by_ref::mexPrintf("Entering first loop", 19);
     by_ref::mexCallMATLAB(0, nullptr, 0, nullptr, "new_line", 8);
     first_pass(s, n, sino, double(bin_center), work1.data());
     host::end_call_if_interrupted();
 
-    host::buffer<float> work2(size_t(n.Na * n.N * n.L * n.K));
+    host::buffer<float> work2(size_t(n.second_volume()));
     by_ref::mexPrintf(", second loop", 13);
     second_pass(s, n, work1.data(), work2.data());
     host::end_call_if_interrupted();
     work1.reset();
 
     by_ref::mexPrintf(", third loop", 12);
-    host::buffer<R> scratch(size_t(omp_get_max_threads()) * size_t(image_block * std::max(n.K, n.L)));
-    third_pass(s, n, work2.data(), image, scratch.data());
+    third_pass(s, n, work2.data(), image);
     host::end_call_if_interrupted();
     by_ref::mexPrintf(", DONE.", 7);
 }

@@ -14,6 +14,7 @@
 #include "host/input_checks.h"
 #include "host/input_values.h"
 #include "host/upper_binding.h"
+#include "lut/scan_extents.h"
 #include "lut/scan_preset.h"
 
 #include <cmath>
@@ -56,11 +57,10 @@ inline void require_count_within(double value, int position, double elements) {
 // tables, and a converted copy of sino.
 template <class R>
 double direct_bytes_needed(const scan_preset& preset, const direct_parameters<R>& in, int64_t column, double copied) {
-    const double N = std::trunc(double(in.nb)), Np = std::trunc(double(in.np)), Na = std::trunc(double(in.na)),
-                 Ns = std::trunc(double(in.ns));
-    const double K = preset.y1_full ? N : 1, L = preset.y2_full ? N : 1;
-    const double angles = 2.0 * (Np + Na + Ns);  // a cosine and a sine per angle
-    return double(sizeof(R)) * (double(column) + copied) + 4.0 * (Np * Na * K * N + Na * N * L * K + angles);
+    const auto e = extents_of<double>(preset, std::trunc(double(in.np)), std::trunc(double(in.na)),
+                                      std::trunc(double(in.ns)), std::trunc(double(in.nb)));
+    const double angles = 2.0 * (e.np + e.na + e.ns);  // a cosine and a sine per angle
+    return double(sizeof(R)) * (double(column) + copied) + 4.0 * (e.first_volume() + e.second_volume() + angles);
 }
 
 template <class R, class CreateColumn>

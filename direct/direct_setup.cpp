@@ -16,8 +16,6 @@ double start_angle(start_kind kind, double h, double offset_start) {
     }
 }
 
-index_range axis(bool full, int32_t n, int32_t mid) { return full ? index_range{1, n} : index_range{mid, mid}; }
-
 // The p and s families tabulate the cosine and sine of h minus each angle.
 template <class R>
 void fill_turned(int32_t n, double start, double step, double h, host::buffer<float>& cosines,
@@ -49,10 +47,11 @@ direct_setup<R> set_up_direct(const direct_parameters<R>& in) {
     s.c = stored_as<R>((double(s.N) + 1.0) * 0.5);
     s.mid = trunc_i32(s.c);
     const scan_preset& p = *find_scan_preset(s.T);
-    s.m = axis(p.y1_full, s.N, s.mid);
-    s.s = axis(p.y2_full, s.N, s.mid);
-    s.b = axis(p.x3_full, s.N, s.mid);
-    s.a = axis(p.y3_full, s.N, s.mid);
+    const image_ranges r = ranges_of(p, s.N, s.mid);
+    s.m = r.y1;
+    s.s = r.y2;
+    s.b = r.x3;
+    s.a = r.y3;
     s.e1 = p.e1;
     s.e2 = p.e2;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/host_buffer.h"
+#include "lut/scan_extents.h"
 #include "lut/scan_preset.h"
 
 #include <cstdint>
@@ -15,19 +16,13 @@ struct direct_parameters {
     R np, na, ns, plri, azii, speci, nb, bin_center, type;
 };
 
-// An inclusive range of image positions [lo, hi].
-struct index_range {
-    int32_t lo, hi;
-    int64_t extent() const { return int64_t(hi) - lo + 1; }
-};
-
 template <class R>
 struct direct_setup {
     int32_t Np, Na, Ns, N, T;
     R c;          // centre of every bin axis the core creates, (N + 1) * 0.5
     int32_t mid;  // the position a collapsed axis keeps
-    // Image axes, fastest first: a (extent X), b (Y), s (L), m (K).
-    index_range a, b, s, m;
+    // Image axes, fastest first: a (y3, extent X), b (x3, Y), s (y2, L), m (y1, K).
+    axis_range a, b, s, m;
     int e1, e2;
     float Pf, Af, Sf;  // the counts as divisors
     host::buffer<float> cp, sp, ca, sa, cs, ss;

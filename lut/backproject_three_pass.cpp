@@ -1,10 +1,10 @@
 #include "backproject_three_pass.h"
 
-#include "common/image_block.h"
 #include "common/narrowing.h"
 #include "common/parallel_work.h"
 #include "host/host_api.h"
 #include "host/interrupt.h"
+#include "image_blocks.h"
 #include "lut_setup.h"
 #include "progress_clock.h"
 #include "ray_bin_table.h"
@@ -72,20 +72,19 @@ inline void finish(float* out, int64_t n, double divisor) {
     for (int64_t i = 0; i < n; ++i) out[i] = fl(double(out[i]) / divisor);
 }
 
-struct shape {
-    int64_t np, na, ns, nb, y1, y2, x3, y3;
-    bool runs_along_y1;  // y1 is full
-};
-
 // Pass 1, s family: V1[p][a][x][.] over y1, from the rows of sino. Its table
 // is made one x at a time, by the thread that then uses it for every (p, a)
 // slice: each cell is still computed once, but the whole table never has to
 // exist at once (in the 2-D types, one slice, it is as large as the work).
-void first_pass(const lut_setup& s, const shape& n, const float* sino, float bin_center, float* v1) {
-    const ray_geometry t1{s.y1.first, s.c, 1, s.c, bin_center, s.nb, s.cs.data(), s.ss.data(), float(s.nb),
-                          table_run::along_y};
+void first_pass(const lut_setup& s, const pass_shape& n, const float* sino, float bin_center, float* v1) {
+    // With fewer than two bins no ray has two bins to fall between, and every
+    // value is zero. Leaving here also keeps the branch-free reads below,
+    // which take bins 1 and 2 of a row even for a miss, inside the data.
+    if (n.nb < 2) return clear(v1, n.first_volume());
+    const ray_geometry t1{s.ranges.y1, s.c, {1, s.nb}, s.c, bin_center, s.nb, s.ns, s.cs.data(), s.ss.data(),
+                          float(s.nb), table_run::along_y};
     const double divisor = fl(double(s.ns));
-    const bool parallel = worth_parallel(double(n.np) * n.na * n.nb * n.y1 * n.ns);
+    const bool parallel = worth_parallel(n.first_pass_work());
     const int64_t strip = n.ns * n.y1;  // the cells of one x
     const int64_t threads = parallel ? omp_get_max_threads() : 1;
     host::buffer<int32_t> strip_index(size_t(threads * strip));
@@ -96,14 +95,14 @@ void first_pass(const lut_setup& s, const shape& n, const float* sino, float bin
         int32_t* index = strip_index.data() + omp_get_thread_num() * strip;
         float* weight = strip_weight.data() + omp_get_thread_num() * strip;
         for (int32_t l = 1; l <= s.ns; ++l)
-            fill_ray_bin_run(t1, x, l, n.y1, index + (l - 1) * n.y1, weight + (l - 1) * n.y1);
+            fill_ray_bin_run(t1, x, l, index + (l - 1) * n.y1, weight + (l - 1) * n.y1);
         for (int64_t p = 1; p <= n.np; ++p)
             for (int64_t a = 1; a <= n.na; ++a) {
                 // Index q of angle l names bin h of that angle's row at rows[q - 1].
                 const float* rows = sino + ((a - 1) + (p - 1) * n.na) * n.nb * n.ns;
                 float* out = v1 + (((p - 1) * n.na + (a - 1)) * n.nb + (x - 1)) * n.y1;
                 clear(out, n.y1);
-                for (int64_t l = 1; n.nb >= 2 && l <= n.ns; ++l)
+                for (int64_t l = 1; l <= n.ns; ++l)
                     add_cells<true>(out, n.y1, index + (l - 1) * n.y1, weight + (l - 1) * n.y1, rows, s.ws[l - 1]);
                 finish(out, n.y1, divisor);
             }
@@ -111,12 +110,15 @@ void first_pass(const lut_setup& s, const shape& n, const float* sino, float bin
 }
 
 // Pass 2, p family: V2 from V1.
-void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2) {
+void second_pass(const lut_setup& s, const pass_shape& n, const float* v1, float* v2) {
+    // Fewer than two bins: every value is zero, and the branch-free reads
+    // of the second branch below stay inside V1.
+    if (n.nb < 2) return clear(v2, n.second_volume());
     const double divisor = fl(double(s.np));
     const table_run run = n.runs_along_y1 ? table_run::along_x : table_run::along_y;
-    ray_bin_table t2 = build_ray_bin_table(s.y2.first, s.y2.last, s.c, 1, s.nb, s.c, s.c, s.nb, s.np,
-                                                 s.cp.data(), s.sp.data(), 0.0f, run);
-    const bool parallel = worth_parallel(double(n.na) * n.y1 * n.y2 * n.nb * n.np);
+    ray_bin_table t2 = build_ray_bin_table(
+        {s.ranges.y2, s.c, {1, s.nb}, s.c, s.c, s.nb, s.np, s.cp.data(), s.sp.data(), 0.0f, run});
+    const bool parallel = worth_parallel(n.second_pass_work());
     if (n.runs_along_y1) {
         // Slices run along y1: one cell (x, k) of the table serves all of them.
 #pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
@@ -126,7 +128,7 @@ void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2)
                     if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                     float* out = v2 + (((k - 1) * n.na + (a - 1)) * n.nb + (x - 1)) * n.y1;
                     clear(out, n.y1);
-                    for (int64_t p = 1; n.nb >= 2 && p <= n.np; ++p) {
+                    for (int64_t p = 1; p <= n.np; ++p) {
                         const int32_t h = t2.index_run(k, p)[x - 1];
                         if (h < 1) continue;
                         const float* bins = v1 + (((p - 1) * n.na + (a - 1)) * n.nb + (h - 1)) * n.y1;
@@ -142,7 +144,7 @@ void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2)
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                 float* out = v2 + ((a - 1) * n.nb + (x - 1)) * n.y2;
                 clear(out, n.y2);
-                for (int64_t p = 1; n.nb >= 2 && p <= n.np; ++p)
+                for (int64_t p = 1; p <= n.np; ++p)
                     add_cells<true>(out, n.y2, t2.index_run(x, p), t2.weight_run(x, p),
                                     v1 + ((p - 1) * n.na + (a - 1)) * n.nb, s.wp[p - 1]);
                 finish(out, n.y2, divisor);
@@ -153,36 +155,22 @@ void second_pass(const lut_setup& s, const shape& n, const float* v1, float* v2)
 }
 
 // Pass 3, a family: image(i, m, k, j) from V2, a run of slices per table cell.
-void third_pass(const lut_setup& s, const shape& n, const float* v2, float* image, float* scratch) {
-    ray_bin_table t3 = build_ray_bin_table(s.y3.first, s.y3.last, s.c, s.x3.first, s.x3.last, s.c, s.c, s.nb,
-                                                 s.na, s.sa.data(), s.ca.data(), 0.0f, table_run::along_y);
+void third_pass(const lut_setup& s, const pass_shape& n, const float* v2, float* image) {
+    // Fewer than two bins: every value is zero (the reads below are guarded by the table).
+    if (n.nb < 2) return clear(image, n.image());
+    ray_bin_table t3 = build_ray_bin_table(
+        {s.ranges.y3, s.c, s.ranges.x3, s.c, s.c, s.nb, s.na, s.sa.data(), s.ca.data(), 0.0f, table_run::along_y});
     const double divisor = fl(double(s.na));
-    const int64_t run = n.runs_along_y1 ? n.y1 : n.y2, other = n.runs_along_y1 ? n.y2 : n.y1;
-    // Image strides of the run axis and of the other slice axis.
-    const int64_t plane = n.y3 * n.x3;
-    const int64_t run_stride = n.runs_along_y1 ? plane * n.y2 : plane, other_stride = n.runs_along_y1 ? plane : plane * n.y2;
-    const int64_t blocks = (n.y3 + image_block - 1) / image_block;
-    const bool parallel = worth_parallel(double(n.y1) * n.y2 * n.y3 * n.x3 * n.na);
-#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
-    for (int64_t o = 1; o <= other; ++o)
-        for (int64_t m = 1; m <= n.x3; ++m)
-            for (int64_t block = 0; block < blocks; ++block) {
-                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                const int64_t first = block * image_block + 1, count = std::min(image_block, n.y3 - first + 1);
-                float* sums = scratch + int64_t(omp_get_thread_num()) * image_block * run;
-                for (int64_t i = first; i < first + count; ++i) {
-                    float* these = sums + (i - first) * run;
-                    clear(these, run);
-                    for (int64_t a = 1; n.nb >= 2 && a <= n.na; ++a) {
-                        const int32_t h = t3.index_run(m, a)[i - 1];
-                        if (h < 1) continue;
-                        const float* bins = v2 + (((o - 1) * n.na + (a - 1)) * n.nb + (h - 1)) * run;
-                        add_slices<false>(these, run, bins, bins + run, t3.weight_run(m, a)[i - 1], 1.0f);
-                    }
-                    finish(these, run, divisor);
-                }
-                store_block(image + (first - 1) + (m - 1) * n.y3 + (o - 1) * other_stride, sums, count, run, run_stride);
-            }
+    gather_image_blocks(n, image, [&](float* out, int64_t run, int64_t o, int64_t m, int64_t i) {
+        clear(out, run);
+        for (int64_t a = 1; a <= n.na; ++a) {
+            const int32_t h = t3.index_run(m, a)[i - 1];
+            if (h < 1) continue;
+            const float* bins = v2 + (((o - 1) * n.na + (a - 1)) * n.nb + (h - 1)) * run;
+            add_slices<false>(out, run, bins, bins + run, t3.weight_run(m, a)[i - 1], 1.0f);
+        }
+        finish(out, run, divisor);
+    });
     free_nested3(t3.index);
     free_nested3(t3.weight);
 }
@@ -192,8 +180,7 @@ void third_pass(const lut_setup& s, const shape& n, const float* v2, float* imag
 void backproject_three_pass(const float* sino, float np, float na, float ns, float plri, float azii,
                             float speci, float nb, float bin_center, float type, float* image) {
     const lut_setup s = set_up_lut({np, na, ns, plri, azii, speci, nb, bin_center, type});
-    const shape n{s.np, s.na, s.ns, s.nb, s.y1.length(), s.y2.length(), s.x3.length(), s.y3.length(),
-                  s.preset->y1_full};
+    const pass_shape n = shape_of(*s.preset, s.np, s.na, s.ns, s.nb);
 
     nested4<float> v1 = alloc_nested4_f32(n.np, n.na, n.nb, n.y1);  // [p][a][x][y1]
     const float t0 = clock_reading();
@@ -202,14 +189,13 @@ void backproject_three_pass(const float* sino, float np, float na, float ns, flo
     host::end_call_if_interrupted();
     mexPrintf(" second loop, clock=%f\n", seconds_since(t0));
 
-    host::buffer<float> v2(size_t(n.na * n.nb * n.y2 * n.y1));
+    host::buffer<float> v2(size_t(n.second_volume()));
     second_pass(s, n, v1.row(1, 1, 1), v2.data());
     host::end_call_if_interrupted();
     free_nested4(v1);
     mexPrintf(" third loop, clock= %f\n", seconds_since(t0));
 
-    host::buffer<float> scratch(size_t(omp_get_max_threads()) * size_t(image_block * std::max(n.y1, n.y2)));
-    third_pass(s, n, v2.data(), image, scratch.data());
+    third_pass(s, n, v2.data(), image);
     host::end_call_if_interrupted();
     mexPrintf(" DONE. clock=%f\n", seconds_since(t0));
 }

@@ -9,6 +9,7 @@
 #include "host/host_api.h"
 #include "host/input_checks.h"
 #include "host/input_values.h"
+#include "scan_extents.h"
 #include "scan_preset.h"
 
 #include <algorithm>
@@ -48,14 +49,11 @@ void require_whole_counts_fit(double whole_product, double elements) {
 // What a call holds at its peak: the image, both work volumes and the
 // largest table together, the angle tables, and a converted copy of sino.
 double bytes_needed(const rayfold::scan_preset& preset, float np, float na, float ns, float nb, double copied) {
-    const double side = std::floor(double(nb)), n_np = std::floor(double(np)), n_na = std::floor(double(na)),
-                 n_ns = std::floor(double(ns));
-    const double n_y1 = preset.y1_full ? side : 1, n_y2 = preset.y2_full ? side : 1;
-    const double image = std::pow(side, preset.dims());
-    const double v1 = n_np * n_na * n_y1 * side, v2 = n_na * side * n_y2 * n_y1;
-    const double table = 8.0 * side * side * std::max({n_np, n_na, n_ns});
-    const double angles = 3.0 * n_np + 2.0 * n_na + 3.0 * n_ns;  // cosines, sines and weights
-    return 4.0 * (image + v1 + v2 + copied + angles) + table;
+    const auto e = rayfold::extents_of<double>(preset, std::floor(double(np)), std::floor(double(na)),
+                                               std::floor(double(ns)), std::floor(double(nb)));
+    const double table = 8.0 * e.nb * e.nb * std::max({e.np, e.na, e.ns});
+    const double angles = 3.0 * e.np + 2.0 * e.na + 3.0 * e.ns;  // cosines, sines and weights
+    return 4.0 * (e.image() + e.first_volume() + e.second_volume() + copied + angles) + table;
 }
 
 void lut_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {

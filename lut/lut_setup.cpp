@@ -32,10 +32,6 @@ void fill_reflected(int32_t n, float start, float step, int exponent, host::buff
     }
 }
 
-position_range axis(bool full, int32_t nb, int32_t mid) {
-    return full ? position_range{1, nb} : position_range{mid, mid};
-}
-
 }  // namespace
 
 void show_parameter_line(const lut_parameters& in) {
@@ -72,10 +68,7 @@ lut_setup set_up_lut(const lut_parameters& in) {
 
     s.preset = find_scan_preset(s.type);
     const scan_preset& p = *s.preset;
-    s.y1 = axis(p.y1_full, s.nb, s.mid);
-    s.y2 = axis(p.y2_full, s.nb, s.mid);
-    s.x3 = axis(p.x3_full, s.nb, s.mid);
-    s.y3 = axis(p.y3_full, s.nb, s.mid);
+    s.ranges = ranges_of(p, s.nb, s.mid);
 
     const float step_p = fl(pi32 / s.np), step_a = fl(pi32 / s.na), step_s = fl(pi32 / s.ns);
     const float start_p = start_angle(p.start_p, in.plri);

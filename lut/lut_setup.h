@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/host_buffer.h"
+#include "scan_extents.h"
 #include "scan_preset.h"
 
 #include <cstdint>
@@ -14,18 +15,12 @@ struct lut_parameters {
     float np, na, ns, plri, azii, speci, nb, bin_center, type;
 };
 
-// An inclusive range of image positions.
-struct position_range {
-    int32_t first, last;
-    int64_t length() const { return int64_t(last) - first + 1; }
-};
-
 struct lut_setup {
     int32_t np, na, ns, nb, type;
     float c;      // image centre, (nb + 1) / 2
     int32_t mid;  // the position a collapsed axis keeps
     const scan_preset* preset;
-    position_range y1, y2, x3, y3;
+    image_ranges ranges;
     host::buffer<float> cp, sp, ca, sa, cs, ss, ws, wp;
 };
 

@@ -7,16 +7,16 @@
 
 namespace rayfold {
 
-void fill_ray_bin_run(const ray_geometry& g, int64_t outer, int32_t l, int64_t n_inner, int32_t* index,
-                      float* weight) {
+void fill_ray_bin_run(const ray_geometry& g, int64_t outer, int32_t l, int32_t* index, float* weight) {
     const bool x_fast = g.run == table_run::along_x;
+    const int64_t n_inner = x_fast ? g.x.length() : g.y.length();
     const double dd = g.d, top = g.nbins;
     const double first = g.first_table[l - 1], second = g.second_table[l - 1];
     const double offset = double(l - 1) * double(g.stride);
     for (int64_t inner = 1; inner <= n_inner; ++inner) {
         const int64_t ix = x_fast ? inner : outer, iy = x_fast ? outer : inner;
-        const double dx = fl(double(g.x_first + ix - 1) - double(g.x_centre));
-        const double dy = fl(double(g.y_first + iy - 1) - double(g.y_centre));
+        const double dx = fl(double(g.x.first + ix - 1) - double(g.x_centre));
+        const double dy = fl(double(g.y.first + iy - 1) - double(g.y_centre));
         const double t = fl(double(fl(dx * first)) + double(fl(dy * second)));
         const double t_shift = fl(t + dd);
         // |t| < d (a NaN fails) and 1 <= floor(t') <= nbins - 1, i.e. 1 <= t' < nbins.
@@ -29,22 +29,17 @@ void fill_ray_bin_run(const ray_geometry& g, int64_t outer, int32_t l, int64_t n
     }
 }
 
-ray_bin_table build_ray_bin_table(int32_t y_first, int32_t y_last, float y_centre,
-                                  int32_t x_first, int32_t x_last, float x_centre, float d,
-                                  int32_t nbins, int32_t n_angles, const float* first_table,
-                                  const float* second_table, float stride, table_run run) {
-    const ray_geometry g{y_first, y_centre, x_first, x_centre, d, nbins, first_table, second_table, stride, run};
-    const int64_t n_x = int64_t(x_last) - x_first + 1;
-    const int64_t n_y = int64_t(y_last) - y_first + 1;
-    const bool x_fast = run == table_run::along_x;
-    const int64_t n_outer = x_fast ? n_y : n_x, n_inner = x_fast ? n_x : n_y;
+ray_bin_table build_ray_bin_table(const ray_geometry& g) {
+    const bool x_fast = g.run == table_run::along_x;
+    const int64_t n_outer = x_fast ? g.y.length() : g.x.length(), n_inner = x_fast ? g.x.length() : g.y.length();
+    const int32_t n_angles = g.n_angles;
     ray_bin_table table{alloc_nested3_i32(n_outer, n_angles, n_inner), alloc_nested3_f32(n_outer, n_angles, n_inner)};
 
     // Cells are independent; each is written by exactly one thread.
 #pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (worth_parallel(double(n_outer) * n_angles * n_inner))
     for (int64_t outer = 1; outer <= n_outer; ++outer)
         for (int32_t l = 1; l <= n_angles; ++l)
-            fill_ray_bin_run(g, outer, l, n_inner, table.index.row(outer, l), table.weight.row(outer, l));
+            fill_ray_bin_run(g, outer, l, table.index.row(outer, l), table.weight.row(outer, l));
     return table;
 }
 

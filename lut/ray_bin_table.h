@@ -5,6 +5,7 @@
 #pragma once
 
 #include "nested_array.h"
+#include "scan_extents.h"
 
 #include <cstdint>
 
@@ -27,16 +28,19 @@ struct ray_bin_table {
     const float* weight_run(int64_t outer, int64_t l) const { return weight.row(outer, l); }
 };
 
-// What a table is built from: the ranges' first positions and centres, the
-// detector centre d, the row length, the family's cosines and sines and the
-// stride, and which position index runs fastest.
+// What a table is built from: the positions (y outer, x inner, both with
+// their centres), the detector centre d (also the half-width of the band of
+// rays kept), the row length, the family's cosines and sines (first_table[0]
+// for angle 1; t = fl(fl(dx * first) + fl(dy * second))), the stride between
+// the angles' bins and which position index runs fastest.
 struct ray_geometry {
-    int32_t y_first;
+    axis_range y;
     float y_centre;
-    int32_t x_first;
+    axis_range x;
     float x_centre;
     float d;
     int32_t nbins;
+    int32_t n_angles;
     const float* first_table;
     const float* second_table;
     float stride;
@@ -44,15 +48,9 @@ struct ray_geometry {
 };
 
 // Fills one run of cells: angle l (from 1), `outer` (from 1) the index of the
-// slower position, n_inner cells along the faster one.
-void fill_ray_bin_run(const ray_geometry& g, int64_t outer, int32_t l, int64_t n_inner, int32_t* index,
-                      float* weight);
+// slower position, one cell for each position along the faster one.
+void fill_ray_bin_run(const ray_geometry& g, int64_t outer, int32_t l, int32_t* index, float* weight);
 
-// first_table and second_table hold n_angles values (cosines and sines),
-// first_table[0] for angle 1; t = fl(fl(dx * first) + fl(dy * second)).
-ray_bin_table build_ray_bin_table(int32_t y_first, int32_t y_last, float y_centre,
-                                  int32_t x_first, int32_t x_last, float x_centre, float d,
-                                  int32_t nbins, int32_t n_angles, const float* first_table,
-                                  const float* second_table, float stride, table_run run);
+ray_bin_table build_ray_bin_table(const ray_geometry& g);
 
 }  // namespace rayfold

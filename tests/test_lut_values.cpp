@@ -29,8 +29,8 @@ struct cell {
 // One angle, cos = 1 and sin = 0: t = x - x_centre, so the tests steer t' directly.
 cell one_cell(int x, float centre, float d, int nbins, float stride = 0.0f, float cos_a = 1.0f) {
     const float first[] = {cos_a}, second[] = {0.0f};
-    rayfold::ray_bin_table t = rayfold::build_ray_bin_table(1, 1, centre, x, x, centre, d, nbins, 1, first, second,
-                                                            stride, rayfold::table_run::along_x);
+    rayfold::ray_bin_table t = rayfold::build_ray_bin_table(
+        {{1, 1}, centre, {x, x}, centre, d, nbins, 1, first, second, stride, rayfold::table_run::along_x});
     return {t.index_run(1, 1)[0], t.index_run(1, 1)[0] ? t.weight_run(1, 1)[0] : -1.0f};
 }
 
@@ -60,7 +60,7 @@ TEST(RayBinTable, StrideNumbersBinsAngleAfterAngle) {
     // Three angles, all with t = 0, d = 2.5: bin 2, weight 0.5, in a plane of 6 bins per angle.
     const float first[] = {1, 1, 1}, second[] = {0, 0, 0};
     rayfold::ray_bin_table t =
-        rayfold::build_ray_bin_table(4, 4, 4.0f, 4, 4, 4.0f, 2.5f, 6, 3, first, second, 6.0f, rayfold::table_run::along_x);
+        rayfold::build_ray_bin_table({{4, 4}, 4.0f, {4, 4}, 4.0f, 2.5f, 6, 3, first, second, 6.0f, rayfold::table_run::along_x});
     EXPECT_EQ(t.index_run(1, 1)[0], 2);
     EXPECT_EQ(t.index_run(1, 2)[0], 8);
     EXPECT_EQ(t.index_run(1, 3)[0], 14);
@@ -72,7 +72,7 @@ TEST(RayBinTable, EachProductIsNarrowedBeforeTheSum) {
     // t = 2^-23 is exact; t' = fl(4 + 2^-23) = 4 rounds away the offset entirely.
     const float first[] = {1.0f + 0x1p-23f}, second[] = {-1.0f};
     rayfold::ray_bin_table t =
-        rayfold::build_ray_bin_table(5, 5, 4.0f, 5, 5, 4.0f, 4.0f, 8, 1, first, second, 0.0f, rayfold::table_run::along_x);
+        rayfold::build_ray_bin_table({{5, 5}, 4.0f, {5, 5}, 4.0f, 4.0f, 8, 1, first, second, 0.0f, rayfold::table_run::along_x});
     EXPECT_EQ(t.index_run(1, 1)[0], 4);
     EXPECT_EQ(t.weight_run(1, 1)[0], 0.0f);
 }
@@ -115,8 +115,8 @@ TEST(LutSetup, CentreAndAngleStarts) {
         EXPECT_EQ(a.ss[i], b.ss[i]);
     }
     EXPECT_EQ(a.cs[0], 1.0f);
-    EXPECT_EQ(a.y1.first, 5);
-    EXPECT_EQ(a.y1.last, 5);
+    EXPECT_EQ(a.ranges.y1.first, 5);
+    EXPECT_EQ(a.ranges.y1.last, 5);
 }
 
 TEST(LutModule, ParameterLineAndProgressLines) {

@@ -1,0 +1,66 @@
+// What the counts of a call make of a scan type: where its four image axes
+// run, how long they are, how large the image and the two work volumes
+// are, and how many inner iterations each pass does. Both backprojectors,
+// both gateways' memory needs, the command line's estimate and the
+// benchmark take these from here.
+#pragma once
+
+#include "scan_preset.h"
+
+#include <cstdint>
+
+namespace rayfold {
+
+// An inclusive range of positions on one image axis.
+struct axis_range {
+    int32_t first, last;
+    int64_t length() const { return int64_t(last) - first + 1; }
+};
+
+// The positions of the axes y1, y2, x3, y3: 1..nb where the preset keeps an
+// axis, the centre position mid alone where it does not.
+struct image_ranges {
+    axis_range y1, y2, x3, y3;
+};
+
+inline image_ranges ranges_of(const scan_preset& p, int32_t nb, int32_t mid) {
+    auto axis = [&](bool full) { return full ? axis_range{1, nb} : axis_range{mid, mid}; };
+    return {axis(p.y1_full), axis(p.y2_full), axis(p.x3_full), axis(p.y3_full)};
+}
+
+// The counts a call works with (whole parts, not negative) and the lengths
+// of the four image axes. N is int64_t in the cores, double where sizes are
+// only estimated and must not wrap.
+template <class N>
+struct scan_extents {
+    N np, na, ns, nb;
+    N y1, y2, x3, y3;  // nb for a kept axis, 1 for a collapsed one
+
+    N image() const { return y3 * x3 * y2 * y1; }
+    N first_volume() const { return np * na * y1 * nb; }   // pass 1's target: x1 and y1 per (p, a)
+    N second_volume() const { return na * nb * y2 * y1; }  // pass 2's target: x2, y2 and y1 per a
+
+    // Inner iterations: each pass visits every target element once per angle of its family.
+    double first_pass_work() const { return double(np) * na * y1 * nb * ns; }
+    double second_pass_work() const { return double(na) * y1 * y2 * nb * np; }
+    double third_pass_work() const { return double(y1) * y2 * y3 * x3 * na; }
+    double work() const { return first_pass_work() + second_pass_work() + third_pass_work(); }
+};
+
+template <class N>
+scan_extents<N> extents_of(const scan_preset& p, N np, N na, N ns, N nb) {
+    auto length = [&](bool full) { return full ? nb : N(1); };
+    return {np, na, ns, nb, length(p.y1_full), length(p.y2_full), length(p.x3_full), length(p.y3_full)};
+}
+
+// What the passes of both cores loop over. Their runs of slices follow y1
+// when it is full, else y2 (the layouts of the work volumes follow suit).
+struct pass_shape : scan_extents<int64_t> {
+    bool runs_along_y1;
+};
+
+inline pass_shape shape_of(const scan_preset& p, int64_t np, int64_t na, int64_t ns, int64_t nb) {
+    return {extents_of<int64_t>(p, np, na, ns, nb), p.y1_full};
+}
+
+}  // namespace rayfold
