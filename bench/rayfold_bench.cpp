@@ -5,7 +5,8 @@
 //
 //   rayfold_bench [--quick] [--repeat N]
 #include "embedded_host.h"
-#include "lut/scan_preset.h"
+#include "module_table.h"
+#include "lut/scan_extents.h"
 #include "reference/reference.h"
 
 #include <omp.h>
@@ -34,15 +35,10 @@ const bench_case cases[] = {
     {"2-D type 7, nb 256, ns 180", 7, 256, 1, 1, 180},
 };
 
-const char* const modules[] = {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"};
-
 // The inner iterations of the three passes: each pass visits every target
 // element once per angle of its family.
 double updates(const bench_case& c) {
-    const rayfold::scan_preset& p = *rayfold::find_scan_preset(c.type);
-    const double n = c.nb, y1 = p.y1_full ? n : 1, y2 = p.y2_full ? n : 1, x3 = p.x3_full ? n : 1,
-                 y3 = p.y3_full ? n : 1;
-    return double(c.np) * c.na * y1 * n * c.ns + double(c.na) * y1 * y2 * n * c.np + y1 * y2 * y3 * x3 * c.na;
+    return rayfold::extents_of<double>(*rayfold::find_scan_preset(c.type), c.np, c.na, c.ns, c.nb).work();
 }
 
 std::string module_dir(const char* argv0) {
@@ -116,9 +112,10 @@ int main(int argc, char** argv) {
         row("plain direct loops, double", 1, plain_d64, ups, 0, 0);
         row("plain direct loops, single", 1, plain_d32, ups, 0, 0);
 
-        for (const char* m : modules) {
+        for (const embedded::module_facts& facts : embedded::module_table) {
+            const char* m = facts.name;
             embedded::module mod(dir + "/" + m + ".so");
-            const bool single = !std::strcmp(m, "rayfold_lut32") || !std::strcmp(m, "rayfold_direct32");
+            const bool single = facts.data_class == mxSINGLE_CLASS;
             auto sino = embedded::make_numeric(single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, {n, 1});
             if (single) std::memcpy(mxGetData(sino.get()), sino_f.data(), n * 4);
             else std::memcpy(mxGetData(sino.get()), sino_d.data(), n * 8);
@@ -129,7 +126,7 @@ int main(int argc, char** argv) {
                 in.push_back(embedded::make_double(v));
             std::vector<const mxArray*> raw;
             for (auto& a : in) raw.push_back(a.get());
-            const double baseline = single ? (std::strcmp(m, "rayfold_lut32") ? plain_d32 : plain_lut) : plain_d64;
+            const double baseline = facts.entry == embedded::binding::lower ? plain_lut : single ? plain_d32 : plain_d64;
 
             double per_thread[2];
             for (int t : {cores, 1}) {

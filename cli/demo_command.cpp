@@ -8,6 +8,7 @@
 #include "image_values.h"
 #include "local_maxima.h"
 #include "module_files.h"
+#include "module_table.h"
 #include "module_run.h"
 #include "phantom_options.h"
 
@@ -68,7 +69,7 @@ int demo_command(const std::vector<std::string>& args) {
     const image_axes axes = axes_for_type(p.geometry.type, p.geometry.nb);
     print_setup(p, module, axes);
 
-    const mxClassID sino_class = module == "rayfold_lut32" || module == "rayfold_direct32" ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
+    const mxClassID sino_class = embedded::find_module(module)->data_class;
     const auto inputs = module_inputs(blob_sinogram(p.geometry, p.blobs, p.units), p.geometry, sino_class);
     const embedded::module& m = load_module(module_folder(o.text("modules")), module);
     const embedded::call_result r = run_module(m, module, raw(inputs));

@@ -1,20 +1,12 @@
 #include "module_files.h"
 
-#include <algorithm>
+#include "module_table.h"
+
 #include <filesystem>
 
 namespace rayfold::cli {
 
-const std::vector<std::string>& module_names() {
-    static const std::vector<std::string> names = {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy",
-                                                   "rayfold_direct32"};
-    return names;
-}
-
-bool is_module_name(const std::string& name) {
-    const auto& names = module_names();
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
+bool is_module_name(const std::string& name) { return embedded::find_module(name) != nullptr; }
 
 std::string module_folder(const std::string& option) {
     if (!option.empty()) return option;

@@ -2,11 +2,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace rayfold::cli {
 
-const std::vector<std::string>& module_names();
 bool is_module_name(const std::string& name);
 
 // The folder holding the built module files: `option` when given (the

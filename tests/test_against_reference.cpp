@@ -32,6 +32,8 @@ const scan scans[] = {
     {{1, 1, 9, 0.0, 0.0, 0.2, 11, 6.0, 7}, "type 7, one angle in two families"},
     {{3, 4, 3, 0.2, 0.3, 0.7, 8, 4.5, 14}, "type 14"},
     {{2, 2, 2, 0.2, 0.3, 0.7, 5, 2.0, 14}, "type 14, narrow detector"},
+    {{2, 3, 4, 0.1, 0.2, 0.3, 1, 1.0, 1}, "type 1, one bin: no pair of bins for any ray"},
+    {{3, 2, 5, 0.2, 0.3, 0.1, 1, 0.5, 14}, "type 14, one bin"},
 };
 
 template <class R>
@@ -56,7 +58,7 @@ std::vector<uint64_t> expected(const std::string& m, const std::vector<double>& 
 
 TEST(AgainstReference, EveryModuleTypeAndThreadCount) {
     const int threads[] = {1, 3, omp_get_max_threads()};
-    for (const char* m : {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"}) {
+    for (const std::string& m : embedded::module_names()) {
         for (const scan& sc : scans) {
             const size_t n = size_t(sc.s.np) * size_t(sc.s.na) * size_t(sc.s.ns) * size_t(sc.s.nb);
             const std::vector<double> sino = test_sinogram(n, unsigned(n));
@@ -80,7 +82,7 @@ TEST(ThreadCount, DoesNotChangeAnyImage) {
         {8, 8, 64, 0.1, 0.2, 0.3, 64, 32.5, 5}, {8, 8, 64, 0.1, 0.2, 0.3, 65, 33.0, 6},
         {2, 2, 64, 0.1, 0.2, 0.3, 64, 32.5, 7}, {8, 8, 8, 0.1, 0.2, 0.3, 48, 24.5, 14},
     };
-    for (const char* m : {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"}) {
+    for (const std::string& m : embedded::module_names()) {
         for (const scalars& s : larger) {
             const size_t n = size_t(s.np * s.na * s.ns * s.nb);
             auto in = make_inputs(test_sinogram(n, 3), s, module_class(m), module_class(m));

@@ -16,7 +16,7 @@ using namespace testing_support;
 
 namespace {
 
-const char* const direct_modules[] = {"rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"};
+const std::vector<std::string> direct_modules = embedded::module_names(embedded::binding::upper);
 
 // Looks up a position on the line 10, 20, 30, ..., as t = 0 with Z = pos.
 template <class R>
@@ -114,7 +114,7 @@ TEST(DirectSizes, ColumnLengthOfTheGateway) {
 }
 
 TEST(DirectModules, ProgressTextAndOneNewLine) {
-    for (const char* m : direct_modules) {
+    for (const std::string& m : direct_modules) {
         auto in = make_inputs(test_sinogram(72), {2, 2, 3, 0, 0, 0, 6, 3.5, 1}, module_class(m), module_class(m));
         embedded::call_result r = call(m, in);
         ASSERT_FALSE(r.failed) << r.message;
@@ -131,7 +131,7 @@ TEST(DirectModules, AddsInOrderWithEveryNarrowing) {
     sino[2] = 3;
     sino[5 + 2] = 3 * 0x1p-24;
     sino[10 + 2] = 3 * 0x1p-24;
-    for (const char* m : direct_modules) {
+    for (const std::string& m : direct_modules) {
         embedded::call_result r = call(m, make_inputs(sino, {1, 1, 3, 0, 0, 0, 5, 3, 7}, module_class(m), module_class(m)));
         ASSERT_FALSE(r.failed) << r.message;
         EXPECT_EQ(values(r.outputs[0].get())[2 + 2 * 5], 1.0) << m << ": not 1 + 2^-23";
@@ -139,7 +139,7 @@ TEST(DirectModules, AddsInOrderWithEveryNarrowing) {
 }
 
 TEST(DirectModules, NoAnglesInAFamilyGivesZeros) {
-    for (const char* m : direct_modules) {
+    for (const std::string& m : direct_modules) {
         for (scalars s : {scalars{2, 2, 0.5, 0, 0, 0, 6, 3.5, 1}, scalars{2, 0.25, 2, 0, 0, 0, 6, 3.5, 1}}) {
             const size_t n = size_t(s.np * s.na * s.ns * s.nb);
             embedded::call_result r = call(m, make_inputs(test_sinogram(n), s, module_class(m), module_class(m)));
@@ -147,6 +147,20 @@ TEST(DirectModules, NoAnglesInAFamilyGivesZeros) {
             const std::vector<double> v = values(r.outputs[0].get());
             EXPECT_EQ(v.size(), 1296u);
             EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](double x) { return x == 0.0; })) << m;
+        }
+    }
+}
+
+// N = 1 leaves no bin a partner, and N = 0 no bin at all: an image of +0
+// (of one element, or none), and no read past a line of one bin.
+TEST(DirectModules, FewerThanTwoBinsGiveZeros) {
+    struct row { double nb; size_t elements; };
+    for (const std::string& m : direct_modules) {
+        for (const row& r : {row{1, 1}, row{1.5, 1}, row{0.5, 0}}) {
+            const scalars s = {2, 2, 2, 0, 0, 0, r.nb, 1.0, 1};
+            embedded::call_result c = call(m, make_inputs(test_sinogram(size_t(8 * r.nb)), s, module_class(m), module_class(m)));
+            ASSERT_FALSE(c.failed) << c.message;
+            EXPECT_EQ(bits(c.outputs[0].get()), std::vector<uint64_t>(r.elements, 0)) << m << ", nb " << r.nb;
         }
     }
 }
@@ -179,7 +193,7 @@ TEST(DirectModules, AgreeWithTheLookupTableModuleWithinRounding) {
             const std::vector<double> want = values(lut.outputs[0].get());
             const double peak = *std::max_element(want.begin(), want.end());
             ASSERT_GT(peak, 0.1);
-            for (const char* m : direct_modules) {
+            for (const std::string& m : direct_modules) {
                 embedded::call_result r = call(m, make_inputs(sino, s, module_class(m), module_class(m)));
                 ASSERT_FALSE(r.failed) << r.message;
                 const std::vector<double> got = values(r.outputs[0].get());

@@ -11,11 +11,9 @@ using namespace testing_support;
 
 namespace {
 
-const std::vector<std::string> all_modules = {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy",
-                                              "rayfold_direct32"};
-const std::vector<std::string> direct_modules = {"rayfold_direct64", "rayfold_direct64_legacy",
-                                                 "rayfold_direct32"};
-bool is_lut(const std::string& m) { return m == "rayfold_lut32"; }
+const std::vector<std::string> all_modules = embedded::module_names();
+const std::vector<std::string> direct_modules = embedded::module_names(embedded::binding::upper);
+bool is_lut(const std::string& m) { return embedded::find_module(m)->entry == embedded::binding::lower; }
 
 const char lut_usage[] = "10 inputs required. \t\t   [sino,np,na,ns, plri,azii,speci,nb,bin_center,type]";
 const char direct_usage[] = "10 inputs required. [sino,np,na,ns,   plri,azii,speci,nb,bin_center,type]";
@@ -134,7 +132,7 @@ TEST(Gateway, ImageShapePerType) {
             const mxArray* image = res.outputs[0].get();
             EXPECT_EQ(mxGetClassID(image), module_class(m));
             std::vector<size_t> dims(mxGetDimensions(image), mxGetDimensions(image) + mxGetNumberOfDimensions(image));
-            if (is_lut(m)) EXPECT_EQ(dims, r.lut_dims) << "type " << r.type;
+            if (embedded::find_module(m)->image == embedded::image_shape::array) EXPECT_EQ(dims, r.lut_dims) << "type " << r.type;
             else EXPECT_EQ(dims, (std::vector<size_t>{r.column, 1})) << m << " type " << r.type;
         }
     }

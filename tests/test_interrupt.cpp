@@ -9,7 +9,7 @@ using namespace testing_support;
 namespace {
 
 TEST(Interrupt, EndsTheCallCleanlyInEveryPass) {
-    for (const char* m : {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"}) {
+    for (const std::string& m : embedded::module_names()) {
         const scalars s = {3, 2, 4, 0.1, 0.2, 0.3, 9, 5, 1};
         auto in = make_inputs(test_sinogram(3 * 2 * 4 * 9), s, module_class(m), module_class(m));
         const embedded::call_result plain = call(m, in);

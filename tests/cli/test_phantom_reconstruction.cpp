@@ -58,8 +58,8 @@ std::vector<reconstruction_case> cases() {
     // collapse different axes, the 4-D type; even and odd sides.
     const std::pair<int, int> shapes[] = {{7, 32}, {5, 33}, {6, 24}, {2, 24}, {14, 25}, {4, 21}, {1, 20}};
     std::vector<reconstruction_case> all;
-    for (const char* module : {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"})
-        for (const auto& [type, nb] : shapes) all.push_back({module, type, nb});
+    for (const embedded::module_facts& module : embedded::module_table)
+        for (const auto& [type, nb] : shapes) all.push_back({module.name, type, nb});
     return all;
 }
 

@@ -6,6 +6,7 @@
 // call must end in an image of the module's class or in an error, with
 // nothing left behind; anything else aborts.
 #include "embedded_host.h"
+#include "module_table.h"
 
 #include <cmath>
 #include <cstdint>
@@ -119,8 +120,7 @@ const embedded::module& loaded() {
 }
 
 mxClassID own_class() {
-    const std::string name = RAYFOLD_FUZZ_MODULE;
-    return name == "rayfold_lut32" || name == "rayfold_direct32" ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
+    return embedded::find_module(RAYFOLD_FUZZ_MODULE)->data_class;
 }
 
 }  // namespace

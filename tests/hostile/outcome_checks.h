@@ -11,8 +11,7 @@
 
 namespace hostile {
 
-inline const std::vector<std::string> all_modules = {"rayfold_lut32", "rayfold_direct64",
-                                                     "rayfold_direct64_legacy", "rayfold_direct32"};
+inline const std::vector<std::string> all_modules = embedded::module_names();
 
 inline std::vector<const mxArray*> raw(const std::vector<embedded::array_ptr>& inputs) {
     std::vector<const mxArray*> r;

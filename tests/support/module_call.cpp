@@ -47,7 +47,7 @@ embedded::call_result call(const std::string& name, const std::vector<embedded::
 }
 
 mxClassID module_class(const std::string& name) {
-    return name == "rayfold_lut32" || name == "rayfold_direct32" ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
+    return embedded::find_module(name)->data_class;
 }
 
 std::vector<double> values(const mxArray* a) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "embedded_host.h"
+#include "module_table.h"
 
 #include <cstring>
 #include <string>
