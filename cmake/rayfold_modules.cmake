@@ -50,7 +50,8 @@ function(rayfold_add_module name binding)
                         LIBRARY_OUTPUT_DIRECTORY ${RAYFOLD_EMBEDDED_DIR})
 
   if(RAYFOLD_HAVE_OCTAVE)
-    add_library(${name}_octave MODULE ${M_GATEWAY} ${entry} ${M_SOURCES} host/interrupt_octave.cpp)
+    add_library(${name}_octave MODULE ${M_GATEWAY} ${entry} ${M_SOURCES} host/interrupt_octave.cpp
+                host/call_display_octave.cpp)
     rayfold_module_properties(${name}_octave ${binding})
     target_include_directories(${name}_octave PRIVATE ${RAYFOLD_OCTINCLUDEDIR} ${RAYFOLD_OCTINCLUDEDIR}/..)
     target_link_directories(${name}_octave PRIVATE ${RAYFOLD_OCTLIBDIR})
@@ -61,7 +62,7 @@ function(rayfold_add_module name binding)
 
   if(Matlab_FOUND)
     matlab_add_mex(NAME ${name}_matlab MODULE SRC ${M_GATEWAY} ${entry} ${M_SOURCES}
-                   host/interrupt_none.cpp OUTPUT_NAME ${name})
+                   host/interrupt_none.cpp host/call_display_matlab.cpp OUTPUT_NAME ${name})
     target_include_directories(${name}_matlab PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_matlab OpenMP::OpenMP_CXX)
   endif()

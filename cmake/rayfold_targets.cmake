@@ -5,13 +5,14 @@ set(RAYFOLD_SHARED_SOURCES
 set(RAYFOLD_LUT_SOURCES lut/lut_setup.cpp lut/ray_bin_table.cpp lut/backproject_three_pass.cpp)
 
 # The embedded host, and the cores built against it (tests link these directly).
-add_library(rayfold_embedded_host SHARED host/embedded/embedded_host.cpp)
+add_library(rayfold_embedded_host SHARED host/embedded/embedded_host.cpp host/embedded/embedded_display.cpp)
 target_include_directories(rayfold_embedded_host PUBLIC ${PROJECT_SOURCE_DIR}/host/embedded/include
                            ${PROJECT_SOURCE_DIR}/host/embedded)
 target_link_libraries(rayfold_embedded_host PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(rayfold_embedded_host PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${RAYFOLD_EMBEDDED_DIR})
 
-add_library(rayfold_shared_core STATIC ${RAYFOLD_SHARED_SOURCES} host/interrupt_embedded.cpp)
+add_library(rayfold_shared_core STATIC ${RAYFOLD_SHARED_SOURCES} host/interrupt_embedded.cpp
+            host/call_display_embedded.cpp)
 target_include_directories(rayfold_shared_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(rayfold_shared_core PUBLIC rayfold_embedded_host OpenMP::OpenMP_CXX)
 

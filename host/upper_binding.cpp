@@ -1,5 +1,7 @@
 #include "upper_binding.h"
 
+#include "call_display.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -27,7 +29,12 @@ void mexErrMsgTxt(const char* text, const int& length) {
     ::mexErrMsgTxt(message.text);
 }
 
-void mexPrintf(const char* text, const int& length) { ::mexPrintf("%.*s", length, text); }
+// Shown at once: the direct modules' texts end without a newline, and a
+// host that waits for one would show them all when the call returns.
+void mexPrintf(const char* text, const int& length) {
+    ::mexPrintf("%.*s", length, text);
+    host::show_text();
+}
 
 int mexCallMATLAB(const int& nlhs, mxArray** plhs, const int& nrhs, mxArray** prhs,
                   const char* name, const int& name_length) {

@@ -2,6 +2,7 @@
 
 #include "common/narrowing.h"
 #include "common/parallel_work.h"
+#include "host/call_display.h"
 #include "host/host_api.h"
 #include "host/interrupt.h"
 #include "image_blocks.h"
@@ -185,19 +186,23 @@ void backproject_three_pass(const float* sino, float np, float na, float ns, flo
     nested4<float> v1 = alloc_nested4_f32(n.np, n.na, n.nb, n.y1);  // [p][a][x][y1]
     const float t0 = clock_reading();
     mexPrintf("Entering first loop\n");
+    host::show_text();
     first_pass(s, n, sino, bin_center, v1.row(1, 1, 1));
     host::end_call_if_interrupted();
     mexPrintf(" second loop, clock=%f\n", seconds_since(t0));
+    host::show_text();
 
     host::buffer<float> v2(size_t(n.second_volume()));
     second_pass(s, n, v1.row(1, 1, 1), v2.data());
     host::end_call_if_interrupted();
     free_nested4(v1);
     mexPrintf(" third loop, clock= %f\n", seconds_since(t0));
+    host::show_text();
 
     third_pass(s, n, v2.data(), image);
     host::end_call_if_interrupted();
     mexPrintf(" DONE. clock=%f\n", seconds_since(t0));
+    host::show_text();
 }
 
 }  // namespace rayfold

@@ -32,13 +32,16 @@ function files = build_rayfold (outdir)
   % What each module is built from: the lists of cmake/rayfold_targets.cmake
   % and cmake/rayfold_modules.cmake (the Octave test of this function fails
   % when they part). Octave's interrupt flag can be read; MATLAB's cannot.
+  % Each host shows printed text at once in its own way.
   if (in_octave)
     interrupt = 'host/interrupt_octave.cpp';
+    display = 'host/call_display_octave.cpp';
   else
     interrupt = 'host/interrupt_none.cpp';
+    display = 'host/call_display_matlab.cpp';
   end
   shared = {'common/memory_needs.cpp', 'host/input_values.cpp', ...
-            'host/input_checks.cpp', 'lut/scan_preset.cpp', interrupt};
+            'host/input_checks.cpp', 'lut/scan_preset.cpp', interrupt, display};
   lut = {'lut/lut_setup.cpp', 'lut/ray_bin_table.cpp', 'lut/backproject_three_pass.cpp'};
   direct = {'host/upper_entry.cpp', 'host/upper_binding.cpp', 'direct/direct_setup.cpp', ...
             'direct/direct_sizes.cpp', 'direct/direct_backproject.cpp'};

@@ -130,6 +130,12 @@ bool over_limit(size_t bytes) { return current && byte_limit != 0 && bytes > byt
 
 std::string& transcript() { return current ? current->transcript : loose_transcript; }
 
+// Text the module shows: kept in the transcript and handed to the listener.
+void show(const std::string& text) {
+    transcript() += text;
+    text_printed(text);
+}
+
 // Arrays a module creates outside any call (a core driven directly by a
 // test) and hands to the host, as it does the text it shows: the host owns
 // them, as a real one does, until it ends. Callers' own arrays leave the set.
@@ -280,6 +286,7 @@ call_result module::call(int nlhs, const std::vector<const mxArray*>& inputs) co
 
     call_state* outer = current;
     current = &state;
+    reset_progress();
     try {
         if (by_reference_) {
             using entry = void (*)(int&, mxArray**, int&, mxArray**);
@@ -333,7 +340,7 @@ int mexPrintf(const char* format, ...) {
         std::string text(static_cast<size_t>(length) + 1, '\0');
         std::vsnprintf(text.data(), text.size(), format, again);
         text.pop_back();
-        transcript() += text;
+        show(text);
     }
     embedded::note_text_printed();
     va_end(again);
@@ -345,13 +352,13 @@ void mexErrMsgTxt(const char* message) { throw host_error{message}; }
 int mexCallMATLAB(int, mxArray*[], int nrhs, mxArray* prhs[], const char* name) {
     const std::string function = name;
     if (function == "new_line") {
-        transcript() += '\n';
+        show("\n");
         if (current) ++current->new_line_calls;
     } else if (function == "disp" && nrhs == 1 && prhs[0]->id == mxCHAR_CLASS) {
         const auto* chars = reinterpret_cast<const uint16_t*>(prhs[0]->real.data());
         std::string text;
         for (size_t i = 0; i < element_count(prhs[0]->dims); ++i) text += static_cast<char>(chars[i]);
-        transcript() += text + '\n';
+        show(text + '\n');
     } else {
         throw host_error{"'" + function + "' undefined"};
     }

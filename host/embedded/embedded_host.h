@@ -9,6 +9,7 @@
 #include <mex.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,5 +91,22 @@ void interrupt_at_text(long k);
 // Raises the interrupt flag now; safe in a signal handler. The running call
 // ends at its next check with "The call was interrupted.".
 void request_interrupt();
+
+// Called with each text a module prints (or shows through "disp" and
+// "new_line"), on the calling thread, as it is printed; empty: none.
+using text_listener = std::function<void(const std::string&)>;
+void set_text_listener(text_listener on_text);
+
+// How far the running call's passes are: pass 1 to 3 (0 before the first),
+// and the slices of that pass done and to do. Safe from any thread.
+struct pass_progress {
+    int pass = 0;
+    long long done = 0, total = 0;
+};
+pass_progress current_progress();
+
+// Internal to the host: a text was printed; a call begins.
+void text_printed(const std::string& text);
+void reset_progress();
 
 }  // namespace embedded
