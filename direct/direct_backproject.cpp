@@ -5,6 +5,7 @@
 #include "common/parallel_work.h"
 #include "direct_rounding.h"
 #include "direct_setup.h"
+#include "host/call_display.h"
 #include "host/interrupt.h"
 #include "host/upper_binding.h"
 #include "lut/image_blocks.h"
@@ -91,6 +92,7 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const R* sino, do
     if (n.nb < 2) return clear(work1, n.first_volume());
     const double c = s.c;
     const bool parallel = worth_parallel(n.first_pass_work());
+    host::pass_begins(1, n.np * n.na * n.nb);
     with_exponent(s.e1, [&](auto e) {
 #pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
         for (int64_t i = 1; i <= n.np; ++i)
@@ -104,6 +106,7 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const R* sino, do
                     for (int64_t k = 1; k <= n.ns; ++k)
                         add_pixels<R, decltype(e)::value, true>(out, n.y1, double(s.m.first) - c, v, s.cs[k - 1],
                                                                 s.ss[k - 1], Z, s.N, rows + (k - 1) * n.nb, double(s.Sf));
+                    host::slice_done();
                 }
     });
 }
@@ -115,6 +118,7 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const float* wor
     if (n.nb < 2) return clear(work2, n.second_volume());
     const double c = s.c, Pf = s.Pf;
     const bool parallel = worth_parallel(n.second_pass_work());
+    host::pass_begins(2, n.runs_along_y1 ? n.y2 * n.na * n.nb : n.na * n.nb);
     with_exponent(s.e2, [&](auto e) {
         if (n.runs_along_y1) {
 #pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
@@ -132,6 +136,7 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const float* wor
                             const float* left = work1 + (((i - 1) * n.na + (j - 1)) * n.nb + (b.ib - 1)) * n.y1;
                             add_slices<decltype(e)::value>(out, n.y1, left, left + n.y1, b, Pf, std::fabs(double(s.cp[i - 1])));
                         }
+                        host::slice_done();
                     }
         } else {
             // y1 is the centre alone, so the lines of work1 run along its bin axis.
@@ -145,6 +150,7 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const float* wor
                     for (int64_t i = 1; i <= n.np; ++i)
                         add_pixels<R, decltype(e)::value, false>(out, n.y2, double(s.s.first) - c, v, s.cp[i - 1],
                                                                  s.sp[i - 1], c, s.N, work1 + ((i - 1) * n.na + (j - 1)) * n.nb, Pf);
+                    host::slice_done();
                 }
         }
     });

@@ -90,6 +90,7 @@ void first_pass(const lut_setup& s, const pass_shape& n, const float* sino, floa
     const int64_t threads = parallel ? omp_get_max_threads() : 1;
     host::buffer<int32_t> strip_index(size_t(threads * strip));
     host::buffer<float> strip_weight(size_t(threads * strip));
+    host::pass_begins(1, n.nb);
 #pragma omp parallel for schedule(static) if (parallel)
     for (int64_t x = 1; x <= n.nb; ++x) {
         if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
@@ -107,6 +108,7 @@ void first_pass(const lut_setup& s, const pass_shape& n, const float* sino, floa
                     add_cells<true>(out, n.y1, index + (l - 1) * n.y1, weight + (l - 1) * n.y1, rows, s.ws[l - 1]);
                 finish(out, n.y1, divisor);
             }
+        host::slice_done();
     }
 }
 
@@ -120,6 +122,7 @@ void second_pass(const lut_setup& s, const pass_shape& n, const float* v1, float
     ray_bin_table t2 = build_ray_bin_table(
         {s.ranges.y2, s.c, {1, s.nb}, s.c, s.c, s.nb, s.np, s.cp.data(), s.sp.data(), 0.0f, run});
     const bool parallel = worth_parallel(n.second_pass_work());
+    host::pass_begins(2, n.runs_along_y1 ? n.y2 * n.na * n.nb : n.na * n.nb);
     if (n.runs_along_y1) {
         // Slices run along y1: one cell (x, k) of the table serves all of them.
 #pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
@@ -136,6 +139,7 @@ void second_pass(const lut_setup& s, const pass_shape& n, const float* v1, float
                         add_slices<true>(out, n.y1, bins, bins + n.y1, t2.weight_run(k, p)[x - 1], s.wp[p - 1]);
                     }
                     finish(out, n.y1, divisor);
+                    host::slice_done();
                 }
     } else {
         // y1 is the centre alone, so V1's rows run along x: cells run along y2.
@@ -149,6 +153,7 @@ void second_pass(const lut_setup& s, const pass_shape& n, const float* v1, float
                     add_cells<true>(out, n.y2, t2.index_run(x, p), t2.weight_run(x, p),
                                     v1 + ((p - 1) * n.na + (a - 1)) * n.nb, s.wp[p - 1]);
                 finish(out, n.y2, divisor);
+                host::slice_done();
             }
     }
     free_nested3(t2.index);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "common/parallel_work.h"
+#include "host/call_display.h"
 #include "host/host_buffer.h"
 #include "host/interrupt.h"
 #include "scan_extents.h"
@@ -46,6 +47,7 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
     const int64_t blocks = (n.y3 + image_block - 1) / image_block;
     const bool parallel = worth_parallel(n.third_pass_work());
     host::buffer<T> scratch(size_t(omp_get_max_threads()) * size_t(image_block * run));
+    host::pass_begins(3, other * n.x3 * blocks);
 #pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
     for (int64_t o = 1; o <= other; ++o)
         for (int64_t m = 1; m <= n.x3; ++m)
@@ -55,6 +57,7 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
                 T* sums = scratch.data() + int64_t(omp_get_thread_num()) * image_block * run;
                 for (int64_t i = first; i < first + count; ++i) form_run(sums + (i - first) * run, run, o, m, i);
                 store_block(image + (first - 1) + (m - 1) * n.y3 + (o - 1) * other_stride, sums, count, run, run_stride);
+                host::slice_done();
             }
 }
 
