@@ -38,3 +38,15 @@ endforeach()
 add_library(rayfold_reference STATIC tests/reference/lut_reference.cpp tests/reference/direct_reference.cpp)
 target_include_directories(rayfold_reference PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(rayfold_reference PUBLIC rayfold_shared_core)
+
+# The reconstruction filter: FFTW's single and double transforms.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET fftw3 fftw3f)
+set(RAYFOLD_FILTER_SOURCES filter/filter_window.cpp filter/filter_response.cpp filter/filter_projections.cpp)
+add_library(rayfold_filter_core STATIC ${RAYFOLD_FILTER_SOURCES})
+target_link_libraries(rayfold_filter_core PUBLIC rayfold_shared_core PkgConfig::FFTW)
+
+rayfold_add_module(rayfold_filter lower EMBEDDED_CORE rayfold_filter_core
+  GATEWAY filter/filter_gateway.cpp
+  SOURCES ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_FILTER_SOURCES}
+  LIBRARIES PkgConfig::FFTW)

@@ -29,14 +29,6 @@ void require_count(float value, int position) {
                          position + 1, rayfold::input_names[position], double(value));
 }
 
-// The image's dimension count as this module derives it from type; 0 for a
-// type whose whole part has no preset, so that no conversion can overflow.
-int dimension_count(float type) {
-    if (type == 14.0f) return 3;
-    if (!(type >= 1.0f && type < 15.0f)) return 0;  // NaN too
-    return int(std::floor((13.0 - double(type)) / 3.0));
-}
-
 // The passes read floor(np) * floor(na) * floor(ns) * floor(nb) values of
 // sino. The consistency test compares with the element count rounded to a
 // 32-bit float, which above 2^24 can exceed the count itself.
@@ -78,7 +70,7 @@ void lut_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     require_whole_counts_fit(std::floor(double(np)) * std::floor(double(na)) * std::floor(double(ns)) *
                                  std::floor(double(nb)), elements);
     const scan_preset* preset = nullptr;
-    if (std::isfinite(type)) preset = preset_for_type(std::floor(double(type)), dimension_count(type));
+    if (std::isfinite(type)) preset = preset_for_type(std::floor(double(type)), lut_dimension_count(type));
     if (!preset) throw call_error(unsupported_type_message, double(type));
 
     const int dims = preset->dims();

@@ -35,4 +35,10 @@ const scan_preset* preset_for_type(double whole_part, int gateway_dims) {
     return preset && preset->dims() == gateway_dims ? preset : nullptr;
 }
 
+int lut_dimension_count(float type) {
+    if (type == 14.0f) return 3;
+    if (!(type >= 1.0f && type < 15.0f)) return 0;  // NaN too
+    return int(std::floor((13.0 - double(type)) / 3.0));
+}
+
 }  // namespace rayfold

@@ -31,6 +31,11 @@ const scan_preset* find_scan_preset(int type);
 // writes (a fraction that changes the shape).
 const scan_preset* preset_for_type(double whole_part, int gateway_dims);
 
+// The image's dimension count as rayfold_lut32 derives it from a 32-bit
+// type; 0 for a type whose whole part has no preset, so that no conversion
+// can overflow.
+int lut_dimension_count(float type);
+
 // The refusal of a type without a preset, followed by "; it is %g." with the type.
 inline constexpr const char* unsupported_type_message =
     "Input 10 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14 "

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -417,6 +418,20 @@ bool mxIsNumeric(const mxArray* a) {
 bool mxIsComplex(const mxArray* a) { return a->complex; }
 bool mxIsSparse(const mxArray* a) { return a->sparse; }
 mxClassID mxGetClassID(const mxArray* a) { return a->id; }
+bool mxIsChar(const mxArray* a) { return a->id == mxCHAR_CLASS; }
+
+// The characters in column order, ended by a zero byte; 1 when the array
+// is not text or the text does not fit (then as much as fits is copied).
+int mxGetString(const mxArray* a, char* text, mwSize room) {
+    if (room == 0) return 1;
+    text[0] = '\0';
+    if (a->id != mxCHAR_CLASS) return 1;
+    const auto* chars = reinterpret_cast<const uint16_t*>(a->real.data());
+    const size_t length = element_count(a->dims), kept = std::min<size_t>(length, room - 1);
+    for (size_t i = 0; i < kept; ++i) text[i] = static_cast<char>(chars[i]);
+    text[kept] = '\0';
+    return kept == length ? 0 : 1;
+}
 
 double mxGetScalar(const mxArray* a) {
     if (a->real.empty()) return 0.0;

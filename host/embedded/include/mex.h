@@ -68,6 +68,8 @@ RAYFOLD_HOST_API bool mxIsNumeric(const mxArray* array);
 RAYFOLD_HOST_API bool mxIsComplex(const mxArray* array);
 RAYFOLD_HOST_API bool mxIsSparse(const mxArray* array);
 RAYFOLD_HOST_API mxClassID mxGetClassID(const mxArray* array);
+RAYFOLD_HOST_API bool mxIsChar(const mxArray* array);
+RAYFOLD_HOST_API int mxGetString(const mxArray* array, char* text, mwSize room);
 RAYFOLD_HOST_API double mxGetScalar(const mxArray* array);
 RAYFOLD_HOST_API size_t mxGetM(const mxArray* array);
 RAYFOLD_HOST_API size_t mxGetN(const mxArray* array);

@@ -1,0 +1,101 @@
+// FFTW's real transforms for one float type, behind owners that release
+// their plans and arrays on every path out of a call. FFTW's planner is not
+// thread-safe (only executing a plan is), so plans are made and destroyed
+// under one lock; a call makes its plans once, on the calling thread, and
+// its threads share them through the new-array execute functions. Plans are
+// made with FFTW_ESTIMATE: the planner then picks the same algorithm on
+// every call, so a result never depends on timings measured at planning.
+#pragma once
+
+#include <fftw3.h>
+
+#include <cstddef>
+#include <mutex>
+#include <new>
+
+namespace rayfold {
+
+// The lock every plan creation and destruction of this module holds.
+std::mutex& fftw_planner_lock();
+
+template <class R>
+struct fftw_api;
+
+template <>
+struct fftw_api<double> {
+    using complex = fftw_complex;
+    using plan = fftw_plan;
+    static void* malloc(size_t bytes) { return fftw_malloc(bytes); }
+    static void free(void* p) { fftw_free(p); }
+    static plan r2c(int n, double* in, complex* out) { return fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
+    static plan c2r(int n, complex* in, double* out) { return fftw_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE); }
+    static void execute_r2c(plan p, double* in, complex* out) { fftw_execute_dft_r2c(p, in, out); }
+    static void execute_c2r(plan p, complex* in, double* out) { fftw_execute_dft_c2r(p, in, out); }
+    static void destroy(plan p) { fftw_destroy_plan(p); }
+};
+
+template <>
+struct fftw_api<float> {
+    using complex = fftwf_complex;
+    using plan = fftwf_plan;
+    static void* malloc(size_t bytes) { return fftwf_malloc(bytes); }
+    static void free(void* p) { fftwf_free(p); }
+    static plan r2c(int n, float* in, complex* out) { return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
+    static plan c2r(int n, complex* in, float* out) { return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE); }
+    static void execute_r2c(plan p, float* in, complex* out) { fftwf_execute_dft_r2c(p, in, out); }
+    static void execute_c2r(plan p, complex* in, float* out) { fftwf_execute_dft_c2r(p, in, out); }
+    static void destroy(plan p) { fftwf_destroy_plan(p); }
+};
+
+// An array from FFTW's allocator, aligned as its plans expect.
+template <class T, class R>
+class fftw_array {
+public:
+    explicit fftw_array(size_t count) : data_(static_cast<T*>(fftw_api<R>::malloc(count * sizeof(T)))) {
+        if (!data_) throw std::bad_alloc();
+    }
+    ~fftw_array() { fftw_api<R>::free(data_); }
+    fftw_array(fftw_array&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
+    fftw_array(const fftw_array&) = delete;
+    fftw_array& operator=(const fftw_array&) = delete;
+    fftw_array& operator=(fftw_array&&) = delete;
+    T* get() const { return data_; }
+
+private:
+    T* data_;
+};
+
+// The forward and inverse plan of length n, made on the arrays given (which
+// planning with FFTW_ESTIMATE leaves untouched).
+template <class R>
+class fftw_plan_pair {
+public:
+    using api = fftw_api<R>;
+    fftw_plan_pair(int n, R* real, typename api::complex* spectrum) {
+        std::lock_guard<std::mutex> hold(fftw_planner_lock());
+        forward_ = api::r2c(n, real, spectrum);
+        inverse_ = api::c2r(n, spectrum, real);
+        if (!forward_ || !inverse_) {
+            release();
+            throw std::bad_alloc();
+        }
+    }
+    ~fftw_plan_pair() {
+        std::lock_guard<std::mutex> hold(fftw_planner_lock());
+        release();
+    }
+    fftw_plan_pair(const fftw_plan_pair&) = delete;
+    fftw_plan_pair& operator=(const fftw_plan_pair&) = delete;
+    typename api::plan forward() const { return forward_; }
+    typename api::plan inverse() const { return inverse_; }
+
+private:
+    void release() {
+        if (forward_) api::destroy(forward_);
+        if (inverse_) api::destroy(inverse_);
+        forward_ = inverse_ = nullptr;
+    }
+    typename api::plan forward_ = nullptr, inverse_ = nullptr;
+};
+
+}  // namespace rayfold

@@ -1,0 +1,24 @@
+// The filter of rayfold_filter: every run of nb consecutive values (one
+// projection) convolved with the response of filter_response.h, linearly,
+// through zero padding. One body for both float types: single data go
+// through single-precision transforms, double through double.
+#pragma once
+
+#include "filter_response.h"
+
+#include <cstddef>
+
+namespace rayfold {
+
+// g[j*nb + i] for every projection j < projections. Projections are shared
+// among the threads; each is filtered by one thread alone with the same
+// plans, so the result does not depend on the thread count, and a NaN or
+// an infinity reaches no other projection than its own.
+template <class R>
+void filter_projections(const R* sino, R* g, size_t projections, int nb, const filter_request& request);
+
+// The bytes a call holds at its peak besides sino and g: the response and
+// each thread's padded projection and spectrum.
+double filter_work_bytes(int nb, size_t bytes_per_value);
+
+}  // namespace rayfold
