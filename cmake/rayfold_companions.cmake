@@ -4,7 +4,7 @@
 # modules call, and the phantom function. They are copied into build/mex
 # next to the modules.
 
-set(RAYFOLD_MODULE_NAMES rayfold_lut32 rayfold_direct64 rayfold_direct64_legacy rayfold_direct32)
+set(RAYFOLD_MODULE_NAMES rayfold_lut32 rayfold_direct64 rayfold_direct64_legacy rayfold_direct32 rayfold_filter)
 set(RAYFOLD_HELPER_NAMES new_line)
 if(EXISTS ${PROJECT_SOURCE_DIR}/matlab/rayfold_phantom.m)
   list(APPEND RAYFOLD_HELPER_NAMES rayfold_phantom)

@@ -50,3 +50,4 @@ rayfold_add_module(rayfold_filter lower EMBEDDED_CORE rayfold_filter_core
   GATEWAY filter/filter_gateway.cpp
   SOURCES ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_FILTER_SOURCES}
   LIBRARIES PkgConfig::FFTW)
+set(RAYFOLD_PACKAGE_LIBRARIES_rayfold_filter "-lfftw3 -lfftw3f")

@@ -31,8 +31,10 @@ foreach(module ${RAYFOLD_MODULE_NAMES})
     message(FATAL_ERROR "${module}_octave links with no entry version script")
   endif()
   list(JOIN relative " " joined)
+  # Libraries beyond the host's, as the Octave target names them (-l flags).
+  set(libraries "${RAYFOLD_PACKAGE_LIBRARIES_${module}}")
   string(APPEND RAYFOLD_PACKAGE_RULES
-         "${module}.mex: ${joined} $(HEADERS)\n\t$(call build_module,${CMAKE_MATCH_1})\n\n")
+         "${module}.mex: ${joined} $(HEADERS)\n\t$(call build_module,${CMAKE_MATCH_1},${libraries})\n\n")
   string(APPEND RAYFOLD_PACKAGE_MODULES " ${module}.mex")
   list(APPEND package_sources ${relative})
 endforeach()
@@ -43,7 +45,7 @@ list(JOIN RAYFOLD_HELPER_NAMES " " RAYFOLD_PACKAGE_HELPERS)
 # Headers and version scripts; the embedded host is not part of the package.
 file(GLOB package_headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
      ${PROJECT_SOURCE_DIR}/host/*.h ${PROJECT_SOURCE_DIR}/host/*.map ${PROJECT_SOURCE_DIR}/lut/*.h
-     ${PROJECT_SOURCE_DIR}/direct/*.h ${PROJECT_SOURCE_DIR}/common/*.h)
+     ${PROJECT_SOURCE_DIR}/direct/*.h ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/filter/*.h)
 list(APPEND package_sources ${package_headers})
 list(REMOVE_DUPLICATES package_sources)
 

@@ -8,11 +8,9 @@ function test_help_texts (mexdir, readme)
   mexdir = make_absolute_filename (mexdir);
   addpath (mexdir);
   readme_text = flat (fileread (readme));
-  modules = dir (fullfile (mexdir, '*.mex'));
-  assert (numel (modules) > 0, 'no module in %s', mexdir);
-  for k = 1:numel (modules)
-    [~, name] = fileparts (modules(k).name);
-    assert (strcmp (which (name), fullfile (mexdir, modules(k).name)), ...
+  for name = module_names (mexdir)
+    name = name{1};
+    assert (strcmp (which (name), fullfile (mexdir, [name '.mex'])), ...
             '%s: the call does not reach the module', name);
     text = get_help_text (name);
     assert (strncmp (text, [upper(name) ' '], numel (name) + 1), '%s: no H1 line', name);
