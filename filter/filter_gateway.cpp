@@ -52,7 +52,8 @@ int dimension_count(const mxArray* type_input) {
     if (std::isfinite(type)) preset = rayfold::preset_for_type(std::floor(double(type)), rayfold::lut_dimension_count(type));
     if (!preset)
         throw call_error("Input 3 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14 (a fraction is "
-                         "accepted only where it keeps the image shape of its whole part).");
+                         "accepted only where it keeps the image shape of its whole part); it is %g.",
+                         mxGetScalar(type_input));
     return preset->dims();
 }
 

@@ -101,4 +101,4 @@
 %     image = reshape(image, nb, nb);
 %     [~, k] = max(image(:)); [y3, y1] = ind2sub(size(image), k)   % 17 17
 %
-%   See also RAYFOLD_DIRECT64, RAYFOLD_DIRECT32, RAYFOLD_LUT32, NEW_LINE, RAYFOLD_PHANTOM.
+%   See also RAYFOLD_DIRECT64, RAYFOLD_DIRECT32, RAYFOLD_LUT32, NEW_LINE, RAYFOLD_PHANTOM, RAYFOLD_FILTER, RAYFOLD_RECONSTRUCT.

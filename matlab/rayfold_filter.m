@@ -44,7 +44,7 @@
 %     Input 2 (nb) must be a whole number from 1 to 268435456; it is 7.5.
 %     Input 2 (nb) must divide the 24 elements of input 1 (sino) into whole projections; it is 5.
 %     Input 3 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14
-%         (a fraction is accepted only where it keeps the image shape of its whole part).
+%         (a fraction is accepted only where it keeps the image shape of its whole part); it is 8.
 %     Input 4 (filter) must be 'Ram-Lak', 'Shepp-Logan', 'Cosine', 'Hamming', 'Hann' or 'None'; it is 'x'.
 %     Input 4 (filter) must be a text: 'Ram-Lak', ..., 'Hann' or 'None'.
 %     Input 5 (frequency_scaling) must be a finite number in (0, 1]; it is 0.

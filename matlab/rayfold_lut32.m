@@ -101,4 +101,4 @@
 %     size(image)                                    % 33 33
 %     [~, k] = max(image(:)); [y3, y1] = ind2sub(size(image), k)   % 17 17
 %
-%   See also RAYFOLD_DIRECT64, RAYFOLD_DIRECT64_LEGACY, RAYFOLD_DIRECT32, RAYFOLD_PHANTOM.
+%   See also RAYFOLD_DIRECT64, RAYFOLD_DIRECT64_LEGACY, RAYFOLD_DIRECT32, RAYFOLD_PHANTOM, RAYFOLD_FILTER, RAYFOLD_RECONSTRUCT.
