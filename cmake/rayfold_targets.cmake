@@ -34,11 +34,6 @@ foreach(module rayfold_direct64 rayfold_direct64_legacy rayfold_direct32)
     SOURCES ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_DIRECT_SOURCES})
 endforeach()
 
-# The plain loop nests the fast modules are checked and timed against.
-add_library(rayfold_reference STATIC tests/reference/lut_reference.cpp tests/reference/direct_reference.cpp)
-target_include_directories(rayfold_reference PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(rayfold_reference PUBLIC rayfold_shared_core)
-
 # The reconstruction filter: FFTW's single and double transforms.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET fftw3 fftw3f)

@@ -1,6 +1,6 @@
 #include "reference.h"
 
-#include "lut/scan_preset.h"
+#include "scan_types.h"
 
 #include <cmath>
 #include <cstdint>
@@ -10,8 +10,6 @@ namespace reference {
 namespace {
 
 float fl(double x) { return static_cast<float>(x); }
-
-using rayfold::start_kind;
 
 }  // namespace
 
@@ -23,11 +21,11 @@ std::vector<R> direct_backproject(const std::vector<R>& sino, const parameters<R
     const int Ns = int(in.ns), Na = int(in.na), Np = int(in.np), N = int(in.nb), T = int(in.type);
     const R c = R((N + 1) * 0.5);
     const int mid = int(c);
-    const rayfold::scan_preset& p = *rayfold::find_scan_preset(T);
-    auto lo = [&](bool full) { return full ? 1 : mid; };
-    auto hi = [&](bool full) { return full ? N : mid; };
-    const int m_lo = lo(p.y1_full), m_hi = hi(p.y1_full), s_lo = lo(p.y2_full), s_hi = hi(p.y2_full);
-    const int b_lo = lo(p.x3_full), b_hi = hi(p.x3_full), a_lo = lo(p.y3_full), a_hi = hi(p.y3_full);
+    const scan_type& p = scan_type_of(T);
+    auto lo = [&](const char* axis) { return p.keeps(axis) ? 1 : mid; };
+    auto hi = [&](const char* axis) { return p.keeps(axis) ? N : mid; };
+    const int m_lo = lo("y1"), m_hi = hi("y1"), s_lo = lo("y2"), s_hi = hi("y2");
+    const int b_lo = lo("x3"), b_hi = hi("x3"), a_lo = lo("y3"), a_hi = hi("y3");
     const int K = m_hi - m_lo + 1, L = s_hi - s_lo + 1, X = a_hi - a_lo + 1, Y = b_hi - b_lo + 1;
 
     const double pi = 4.0 * std::atan(1.0);
@@ -35,11 +33,9 @@ std::vector<R> direct_backproject(const std::vector<R>& sino, const parameters<R
     const float Pf = fl(Np), Af = fl(Na), Sf = fl(Ns);
     const float dtheta = fl(pi / Pf), dpsi = fl(pi / Sf);
     const double dphi = pi / Af;
-    double theta0 = double(h) - double(in.plri), phi0 = double(h) - double(in.azii);
-    R psi0 = R(double(h) - double(in.speci));
-    if (p.start_p != start_kind::from_offset) theta0 = p.start_p == start_kind::half_pi ? h : 0.0;
-    if (p.start_a != start_kind::from_offset) phi0 = p.start_a == start_kind::half_pi ? h : 0.0;
-    if (p.start_s != start_kind::from_offset) psi0 = p.start_s == start_kind::half_pi ? R(h) : R(0);
+    const double theta0 = start_of<double>(p.p, h, double(h) - double(in.plri));
+    const double phi0 = start_of<double>(p.a, h, double(h) - double(in.azii));
+    const R psi0 = start_of<R>(p.s, R(h), R(double(h) - double(in.speci)));
 
     std::vector<float> cp(Np > 0 ? Np : 0), sp(cp.size()), ca(Na > 0 ? Na : 0), sa(ca.size()), cs(Ns > 0 ? Ns : 0),
         ss(cs.size());

@@ -1,6 +1,6 @@
 #include "reference.h"
 
-#include "lut/scan_preset.h"
+#include "scan_types.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,8 +9,6 @@ namespace reference {
 namespace {
 
 float fl(double x) { return static_cast<float>(x); }  // inputs here stay in range
-
-using rayfold::start_kind;
 
 struct range { int first, last; int length() const { return last - first + 1; } };
 
@@ -59,15 +57,13 @@ std::vector<float> lut_backproject(const std::vector<float>& sino, const paramet
               nb = int(std::floor(in.nb)), type = int(std::floor(in.type));
     const float c = fl((nb + 1) / 2.0);
     const int mid = int(c);
-    const rayfold::scan_preset& p = *rayfold::find_scan_preset(type);
-    auto axis = [&](bool full) { return full ? range{1, nb} : range{mid, mid}; };
-    const range y1 = axis(p.y1_full), y2 = axis(p.y2_full), x3 = axis(p.x3_full), y3 = axis(p.y3_full);
+    const scan_type& p = scan_type_of(type);
+    auto axis = [&](const char* name) { return p.keeps(name) ? range{1, nb} : range{mid, mid}; };
+    const range y1 = axis("y1"), y2 = axis("y2"), x3 = axis("x3"), y3 = axis("y3");
 
-    auto start = [&](start_kind k, float offset) {
-        return k == start_kind::half_pi ? fl(half_pi) : k == start_kind::zero ? 0.0f : fl(half_pi - double(offset));
-    };
+    auto start = [&](fixed_offset f, float offset) { return start_of(f, fl(half_pi), fl(half_pi - double(offset))); };
     const float dp = fl(pi / np), da = fl(pi / na), ds = fl(pi / ns);
-    const float sp0 = start(p.start_p, in.plri), sa0 = start(p.start_a, in.azii), ss0 = start(p.start_s, in.speci);
+    const float sp0 = start(p.p, in.plri), sa0 = start(p.a, in.azii), ss0 = start(p.s, in.speci);
     std::vector<float> cp(np), spp(np), wp(np), ca(na), sa(na), cs(ns), ss(ns), ws(ns);
     for (int i = 1; i <= np; ++i) {
         const float th = fl(half_pi - double(fl(double(sp0) - double(float(i - 1)) * double(dp))));
