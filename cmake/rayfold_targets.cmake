@@ -11,13 +11,16 @@ target_include_directories(rayfold_embedded_host PUBLIC ${PROJECT_SOURCE_DIR}/ho
 target_link_libraries(rayfold_embedded_host PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(rayfold_embedded_host PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${RAYFOLD_EMBEDDED_DIR})
 
-add_library(rayfold_shared_core STATIC ${RAYFOLD_SHARED_SOURCES} host/interrupt_embedded.cpp
+# The sources every module shares (input checks and conversion, memory
+# needs, the scan presets, the host's interrupt and progress display), built
+# against the embedded host.
+add_library(rayfold_shared_embedded STATIC ${RAYFOLD_SHARED_SOURCES} host/interrupt_embedded.cpp
             host/call_display_embedded.cpp)
-target_include_directories(rayfold_shared_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(rayfold_shared_core PUBLIC rayfold_embedded_host OpenMP::OpenMP_CXX)
+target_include_directories(rayfold_shared_embedded PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(rayfold_shared_embedded PUBLIC rayfold_embedded_host OpenMP::OpenMP_CXX)
 
 add_library(rayfold_lut_core STATIC ${RAYFOLD_LUT_SOURCES})
-target_link_libraries(rayfold_lut_core PUBLIC rayfold_shared_core)
+target_link_libraries(rayfold_lut_core PUBLIC rayfold_shared_embedded)
 
 rayfold_add_module(rayfold_lut32 lower EMBEDDED_CORE rayfold_lut_core
   GATEWAY lut/lut_gateway.cpp
@@ -26,7 +29,7 @@ rayfold_add_module(rayfold_lut32 lower EMBEDDED_CORE rayfold_lut_core
 set(RAYFOLD_DIRECT_SOURCES host/upper_binding.cpp direct/direct_setup.cpp direct/direct_sizes.cpp
   direct/direct_backproject.cpp)
 add_library(rayfold_direct_core STATIC ${RAYFOLD_DIRECT_SOURCES})
-target_link_libraries(rayfold_direct_core PUBLIC rayfold_shared_core)
+target_link_libraries(rayfold_direct_core PUBLIC rayfold_shared_embedded)
 
 foreach(module rayfold_direct64 rayfold_direct64_legacy rayfold_direct32)
   rayfold_add_module(${module} upper EMBEDDED_CORE rayfold_direct_core
@@ -39,7 +42,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET fftw3 fftw3f)
 set(RAYFOLD_FILTER_SOURCES filter/filter_window.cpp filter/filter_response.cpp filter/filter_projections.cpp)
 add_library(rayfold_filter_core STATIC ${RAYFOLD_FILTER_SOURCES})
-target_link_libraries(rayfold_filter_core PUBLIC rayfold_shared_core PkgConfig::FFTW)
+target_link_libraries(rayfold_filter_core PUBLIC rayfold_shared_embedded PkgConfig::FFTW)
 
 rayfold_add_module(rayfold_filter lower EMBEDDED_CORE rayfold_filter_core
   GATEWAY filter/filter_gateway.cpp
