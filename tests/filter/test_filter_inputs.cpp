@@ -117,4 +117,30 @@ TEST(filter_inputs, refuses_what_memory_cannot_hold) {
     EXPECT_NE(r.message.find("These inputs need"), std::string::npos) << r.message;
 }
 
+// Each allocation of a call made to fail in turn (the output, a converted
+// copy of sino, the response): the call ends with the out-of-memory
+// message, leaves no array and no block, and the next call is unharmed.
+TEST(filter_inputs, every_allocation_can_fail) {
+    for (mxClassID cls : {mxSINGLE_CLASS, mxDOUBLE_CLASS, mxINT32_CLASS}) {
+        const std::vector<double> p = testing_support::test_sinogram(48, 2);
+        embedded::fail_allocation(0);
+        const embedded::call_result whole = testing_support::filter_call(p, cls, 8, 14, "Hamming");
+        ASSERT_FALSE(whole.failed) << whole.message;
+        const long steps = embedded::last_call_allocations();
+        EXPECT_GE(steps, cls == mxINT32_CLASS ? 3 : 2);
+        for (long k = 1; k <= steps; ++k) {
+            const long live = embedded::live_arrays();
+            embedded::fail_allocation(k);
+            const embedded::call_result r = testing_support::filter_call(p, cls, 8, 14, "Hamming");
+            embedded::fail_allocation(0);
+            EXPECT_TRUE(r.failed) << "allocation " << k;
+            EXPECT_NE(r.message.find("ut of memory"), std::string::npos) << r.message;
+            EXPECT_EQ(r.leaked_blocks, 0);
+            EXPECT_EQ(embedded::live_arrays(), live);
+        }
+        const embedded::call_result again = testing_support::filter_call(p, cls, 8, 14, "Hamming");
+        EXPECT_EQ(testing_support::bits(again.outputs[0].get()), testing_support::bits(whole.outputs[0].get()));
+    }
+}
+
 }  // namespace
