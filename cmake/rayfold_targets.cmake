@@ -1,7 +1,7 @@
 # The four modules and what they are built from.
 
 set(RAYFOLD_SHARED_SOURCES
-  common/memory_needs.cpp host/input_values.cpp host/input_checks.cpp lut/scan_preset.cpp)
+  common/available_memory.cpp common/memory_needs.cpp host/input_values.cpp host/input_checks.cpp lut/scan_preset.cpp)
 set(RAYFOLD_LUT_SOURCES lut/lut_setup.cpp lut/ray_bin_table.cpp lut/backproject_three_pass.cpp)
 
 # The embedded host, and the cores built against it (tests link these directly).

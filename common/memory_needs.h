@@ -3,11 +3,17 @@
 
 namespace rayfold {
 
-// The machine's physical memory in bytes.
-double physical_memory();
+// What a call and its host hold at the peak, in bytes worked out in double
+// (so nothing wraps): the call's own buffers while it runs, the output among
+// them, or, once it returns and its work buffers are gone, the output beside
+// the host's copies of it.
+double peak_bytes(double call_bytes, double output_bytes, int host_copies);
 
-// Throws a call_error when `bytes` (worked out in double, so nothing wraps)
-// exceed the machine's physical memory.
+// Throws a call_error when `bytes` exceed the memory available now.
 void require_memory(double bytes);
+
+// The same for a call whose count at input `position` is below 1, so that
+// its image is all zeros: the message names that count.
+void require_memory_beside_zero_count(double bytes, int position, const char* name, double value);
 
 }  // namespace rayfold

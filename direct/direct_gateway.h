@@ -13,6 +13,7 @@
 #include "host/gateway_runner.h"
 #include "host/input_checks.h"
 #include "host/input_values.h"
+#include "host/result_copies.h"
 #include "host/upper_binding.h"
 #include "lut/scan_extents.h"
 #include "lut/scan_preset.h"
@@ -43,14 +44,20 @@ inline void require_count(double value, int position) {
                          input_names[position], value);
 }
 
-// A count whose whole part exceeds the element count of sino can only pass
-// the consistency test beside a count below 1, whose family then
-// contributes nothing; refused, so that such a call cannot fill angle
-// tables of billions of entries for an image of zeros.
-inline void require_count_within(double value, int position, double elements) {
-    if (std::trunc(value) > elements)
-        throw call_error("Input %d (%s) must not exceed the %.0f elements of sino; it is %g.", position + 1,
-                         input_names[position], elements, value);
+// Beside a count whose whole part is 0 the consistency test can pass with
+// huge other counts: the image is all zeros, but their angle tables are
+// still made. The first such count; position in_sino when there is none.
+struct count_value {
+    input_position position;
+    double value;
+};
+
+template <class R>
+count_value first_count_below_one(const direct_parameters<R>& in) {
+    for (const count_value c : {count_value{in_np, double(in.np)}, count_value{in_na, double(in.na)},
+                                count_value{in_ns, double(in.ns)}, count_value{in_nb, double(in.nb)}})
+        if (std::trunc(c.value) == 0.0) return c;
+    return {in_sino, 0.0};
 }
 
 // What a call holds at its peak: the column, both work arrays, the angle
@@ -91,10 +98,6 @@ void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateCo
     require_count(in.na, in_na);
     require_count(in.ns, in_ns);
     require_count(in.nb, in_nb);
-    require_count_within(in.np, in_np, elements);
-    require_count_within(in.na, in_na, elements);
-    require_count_within(in.ns, in_ns, elements);
-    require_count_within(in.nb, in_nb, elements);
     const int32_t dims = direct_dimension_count(in.type);
     const scan_preset* preset = std::isfinite(in.type) ? preset_for_type(std::trunc(double(in.type)), dims) : nullptr;
     if (!preset) throw call_error(unsupported_type_message, double(in.type));
@@ -104,7 +107,11 @@ void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateCo
         throw call_error("The image for these inputs has too many elements for the host (nb %g, %d dimensions).",
                          double(in.nb), int(dims));
     const bool converted = mxGetClassID(prhs[in_sino]) != host::class_of<R>();
-    require_memory(direct_bytes_needed<R>(*preset, in, n, converted ? elements : 0.0));
+    const double needed = peak_bytes(direct_bytes_needed<R>(*preset, in, n, converted ? elements : 0.0),
+                                     double(sizeof(R)) * double(n), host::result_copies);
+    const count_value zero = first_count_below_one(in);
+    if (zero.position == in_sino) require_memory(needed);
+    else require_memory_beside_zero_count(needed, zero.position + 1, input_names[zero.position], zero.value);
 
     const host::input_values<R> sino(prhs[in_sino]);
     host::output_guard output(create_column(n));

@@ -9,6 +9,7 @@
 #include "host/host_api.h"
 #include "host/input_checks.h"
 #include "host/input_values.h"
+#include "host/result_copies.h"
 #include "scan_extents.h"
 #include "scan_preset.h"
 
@@ -79,7 +80,8 @@ void lut_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         throw call_error("nb times ns must not exceed 2147483647; it is %.0f (nb %g, ns %g).",
                          side * std::floor(double(ns)), double(nb), double(ns));
     const bool converted = mxGetClassID(prhs[in_sino]) != mxSINGLE_CLASS;
-    require_memory(bytes_needed(*preset, np, na, ns, nb, converted ? elements : 0.0));
+    require_memory(peak_bytes(bytes_needed(*preset, np, na, ns, nb, converted ? elements : 0.0),
+                              4.0 * std::pow(side, dims), host::result_copies));
 
     const host::input_values<float> sino(prhs[in_sino]);
     mwSize lengths[4];

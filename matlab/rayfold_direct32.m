@@ -85,8 +85,11 @@
 %     Input 10 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14
 %         (a fraction is accepted only where it keeps the image shape of its whole part); it is 8.
 %     The image for these inputs has too many elements for the host (nb 16384, 4 dimensions).
-%     These inputs need ... GiB for the image and the work buffers, more than
-%         the ... GiB of memory this machine has.
+%     These inputs need ... GiB for the image, the work buffers and the host's
+%         copy of the result, more than the ... GiB of memory available now.
+%     Input 3 (na) is 0.5, below 1, so the image is all zeros; yet the other
+%         counts need ... GiB of tables and buffers, more than the ... GiB of
+%         memory available now.
 %     Out of memory: the image or a work buffer for these inputs could not be obtained.
 %   When NEW_LINE is not on the path the call fails after its first text;
 %   Octave reports "feval: function 'new_line' not found".

@@ -86,8 +86,8 @@
 %     Input 10 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14
 %         (a fraction is accepted only where it keeps the image shape of its whole part); it is 8.
 %     nb times ns must not exceed 2147483647; it is 2147483648 (nb 2, ns 1.07374e+09).
-%     These inputs need ... GiB for the image and the work buffers, more than
-%         the ... GiB of memory this machine has.
+%     These inputs need ... GiB for the image, the work buffers and the host's
+%         copy of the result, more than the ... GiB of memory available now.
 %     Out of memory: the image or a work buffer for these inputs could not be obtained.
 %   The element count of SINO is compared after rounding it to single, so
 %   data of more than 2^24 values can be refused although it matches.

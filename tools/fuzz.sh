@@ -23,6 +23,9 @@ export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 # One thread: LeakSanitizer's exit check crashes while it scans the threads
 # of clang's OpenMP runtime, and the gateways are the target, not the passes.
 export OMP_NUM_THREADS=1
+# Calls may plan for 1 GiB: counts that pass the gateway's checks can still
+# ask for tables of gigabytes, which the memory rule admits on a big machine.
+export RAYFOLD_MEMORY_LIMIT=1
 for module in "${modules[@]}"; do
   fuzzer=$build/tests/hostile/rayfold_fuzz_$module
   kept=tests/fuzz/corpus/$module

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/memory_needs.h"
+#include "common/available_memory.h"
 
 #include <cmath>
 

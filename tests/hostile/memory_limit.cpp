@@ -1,0 +1,32 @@
+#include "memory_limit.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace hostile {
+namespace {
+
+// Set before any test runs: no row may plan for the machine's own memory.
+const bool run_limited = setenv("RAYFOLD_MEMORY_LIMIT", run_memory_limit, 1) == 0;
+
+}  // namespace
+
+memory_limit::memory_limit(const std::string& gib) {
+    if (const char* p = std::getenv("RAYFOLD_MEMORY_LIMIT")) previous_ = p, had_previous_ = true;
+    set(gib);
+}
+
+memory_limit::memory_limit(double bytes) : memory_limit(std::string()) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", bytes / (1024.0 * 1024.0 * 1024.0));
+    set(text);
+}
+
+memory_limit::~memory_limit() { set(had_previous_ ? previous_ : std::string()); }
+
+void memory_limit::set(const std::string& gib) {
+    if (gib.empty()) unsetenv("RAYFOLD_MEMORY_LIMIT");
+    else setenv("RAYFOLD_MEMORY_LIMIT", gib.c_str(), 1);
+}
+
+}  // namespace hostile

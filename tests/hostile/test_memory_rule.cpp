@@ -1,0 +1,107 @@
+// The memory rule: a call is refused before it obtains anything when what
+// it and its host hold at the peak exceeds the memory available as it
+// starts. RAYFOLD_MEMORY_LIMIT lowers what counts as available, so the
+// boundary is found here without coming near the machine's own.
+#include "common/available_memory.h"
+#include "memory_limit.h"
+#include "outcome_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using namespace hostile;
+
+const double gib = 1024.0 * 1024.0 * 1024.0;
+
+// A type-5 call of side nb with one angle in each family needs, in the
+// embedded host (which copies no result): for a direct module of element
+// size R the column R nb^2, the two work volumes 4 nb^2 each and six angle
+// entries of 4 bytes; for the lookup-table module the image, both volumes
+// and the table 4 + 4 + 4 + 8 bytes per pixel and eight angle entries.
+struct boundary_row {
+    const char* module;
+    double bytes_per_pixel, angle_bytes;
+};
+
+const boundary_row boundary_rows[] = {
+    {"rayfold_lut32", 20, 32},
+    {"rayfold_direct64", 16, 24},
+    {"rayfold_direct64_legacy", 16, 24},
+    {"rayfold_direct32", 12, 24},
+};
+
+TEST(MemoryRule, ACallFitsExactlyAtItsNeedAndNotOneByteBelow) {
+    const double nb = 64;
+    for (const boundary_row& row : boundary_rows) {
+        SCOPED_TRACE(row.module);
+        const mxClassID own = testing_support::module_class(row.module);
+        const auto in = testing_support::make_inputs(std::vector<double>(size_t(nb), 1.0),
+                                                     {1, 1, 1, 0, 0, 0, nb, (nb + 1) / 2, 5}, own, own);
+        const double need = row.bytes_per_pixel * nb * nb + row.angle_bytes;
+        {
+            const memory_limit limit(need);
+            const embedded::call_result r = expect_image(row.module, in);
+            if (!r.failed) {
+                EXPECT_EQ(mxGetNumberOfElements(r.outputs[0].get()), size_t(nb * nb));
+            }
+        }
+        const memory_limit limit(need - 1);
+        expect_refusal(row.module, in, "These inputs need ...");
+    }
+}
+
+// A count below 1 makes the image zeros however large the others are; when
+// their tables cannot fit, the refusal names that count.
+TEST(MemoryRule, ARefusalBesideACountBelowOneNamesThatCount) {
+    struct row {
+        testing_support::scalars s;
+        const char* message;
+    };
+    const row rows[] = {
+        {{0x1p20, 0x1p-20, 1, 0, 0, 0, 4, 2.5, 5}, "Input 3 (na) is 9.53674e-07, below 1, so the image is all zeros; ..."},
+        {{0x1p20, 1, 1, 0, 0, 0, 0x1p-18, 2.5, 5}, "Input 8 (nb) is 3.8147e-06, below 1, so the image is all zeros; ..."},
+    };
+    for (const std::string m : {"rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"}) {
+        const mxClassID own = testing_support::module_class(m);
+        for (const row& r : rows) {
+            SCOPED_TRACE(m + ": " + r.message);
+            const auto in = testing_support::make_inputs(std::vector<double>(4, 1.0), r.s, own, own);
+            {
+                const memory_limit limit(std::string("0.001"));  // the tables of 2^20 angles need 8 MiB
+                const std::string message = expect_refusal(m, in, r.message);
+                EXPECT_NE(message.find("more than the 0.001 GiB of memory available now."), std::string::npos);
+            }
+            const embedded::call_result image = expect_image(m, in);
+            if (!image.failed) {
+                for (double v : testing_support::values(image.outputs[0].get())) ASSERT_EQ(v, 0.0);
+            }
+        }
+    }
+}
+
+TEST(MemoryRule, AvailableMemoryIsWhatTheSystemCanGiveLoweredByTheLimit) {
+    const double physical = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+    const double available = [] {
+        const memory_limit none(std::string{});
+        return rayfold::available_memory_bytes();
+    }();
+    EXPECT_GT(available, 0.0);
+    EXPECT_LE(available, physical);
+    {
+        const memory_limit limit(std::string("0.5"));
+        EXPECT_EQ(rayfold::available_memory_bytes(), std::fmin(available, 0.5 * gib));
+    }
+    for (const char* ignored : {"0", "-1", "2GB", "many"}) {
+        const memory_limit limit(std::string{ignored});
+        EXPECT_NEAR(rayfold::available_memory_bytes(), available, 0.25 * available) << "'" << ignored << "'";
+    }
+}
+
+}  // namespace
