@@ -1,10 +1,23 @@
-// Whether a loop nest is worth spreading over the cores: waking every thread
-// costs more than a small call's whole work.
+// Whether a loop nest is worth spreading over the cores, and over how many.
 #pragma once
+
+#include <omp.h>
+
+#include <algorithm>
 
 namespace rayfold {
 
+// Waking every thread costs more than a small call's whole work.
 inline bool worth_parallel(double inner_iterations) { return inner_iterations >= 262144.0; }
+
+// The threads a pass may use: the setting (OMP_NUM_THREADS), but no more
+// than the processors this process may run on. An absurd setting would
+// otherwise make the runtime fail to create its threads, or crash.
+inline int pass_threads() { return std::max(1, std::min(omp_get_max_threads(), omp_get_num_procs())); }
+
+// The threads of a loop of `items` independent iterations: never more than
+// the items either.
+inline int threads_for(double items) { return items < pass_threads() ? std::max(1, int(items)) : pass_threads(); }
 
 }  // namespace rayfold
 

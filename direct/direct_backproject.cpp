@@ -94,7 +94,7 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const R* sino, do
     const bool parallel = worth_parallel(n.first_pass_work());
     host::pass_begins(1, n.np * n.na * n.nb);
     with_exponent(s.e1, [&](auto e) {
-#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel) num_threads(threads_for(double(n.np) * n.na * n.nb))
         for (int64_t i = 1; i <= n.np; ++i)
             for (int64_t j = 1; j <= n.na; ++j)
                 for (int64_t x = 1; x <= n.nb; ++x) {
@@ -121,7 +121,7 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const float* wor
     host::pass_begins(2, n.runs_along_y1 ? n.y2 * n.na * n.nb : n.na * n.nb);
     with_exponent(s.e2, [&](auto e) {
         if (n.runs_along_y1) {
-#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel) num_threads(threads_for(double(n.y2) * n.na * n.nb))
             for (int64_t l = 1; l <= n.y2; ++l)
                 for (int64_t j = 1; j <= n.na; ++j)
                     for (int64_t q = 1; q <= n.nb; ++q) {
@@ -140,7 +140,7 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const float* wor
                     }
         } else {
             // y1 is the centre alone, so the lines of work1 run along its bin axis.
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel) num_threads(threads_for(double(n.na) * n.nb))
             for (int64_t j = 1; j <= n.na; ++j)
                 for (int64_t q = 1; q <= n.nb; ++q) {
                     if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends

@@ -87,11 +87,11 @@ void first_pass(const lut_setup& s, const pass_shape& n, const float* sino, floa
     const double divisor = fl(double(s.ns));
     const bool parallel = worth_parallel(n.first_pass_work());
     const int64_t strip = n.ns * n.y1;  // the cells of one x
-    const int64_t threads = parallel ? omp_get_max_threads() : 1;
+    const int64_t threads = parallel ? threads_for(double(n.nb)) : 1;
     host::buffer<int32_t> strip_index(size_t(threads * strip));
     host::buffer<float> strip_weight(size_t(threads * strip));
     host::pass_begins(1, n.nb);
-#pragma omp parallel for schedule(static) if (parallel)
+#pragma omp parallel for schedule(static) if (parallel) num_threads(int(threads))
     for (int64_t x = 1; x <= n.nb; ++x) {
         if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
         int32_t* index = strip_index.data() + omp_get_thread_num() * strip;
@@ -125,7 +125,7 @@ void second_pass(const lut_setup& s, const pass_shape& n, const float* v1, float
     host::pass_begins(2, n.runs_along_y1 ? n.y2 * n.na * n.nb : n.na * n.nb);
     if (n.runs_along_y1) {
         // Slices run along y1: one cell (x, k) of the table serves all of them.
-#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel) num_threads(threads_for(double(n.y2) * n.na * n.nb))
         for (int64_t k = 1; k <= n.y2; ++k)
             for (int64_t a = 1; a <= n.na; ++a)
                 for (int64_t x = 1; x <= n.nb; ++x) {
@@ -143,7 +143,7 @@ void second_pass(const lut_setup& s, const pass_shape& n, const float* v1, float
                 }
     } else {
         // y1 is the centre alone, so V1's rows run along x: cells run along y2.
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel) num_threads(threads_for(double(n.na) * n.nb))
         for (int64_t a = 1; a <= n.na; ++a)
             for (int64_t x = 1; x <= n.nb; ++x) {
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends

@@ -46,9 +46,10 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
     const int64_t other_stride = n.runs_along_y1 ? plane : plane * n.y2;
     const int64_t blocks = (n.y3 + image_block - 1) / image_block;
     const bool parallel = worth_parallel(n.third_pass_work());
-    host::buffer<T> scratch(size_t(omp_get_max_threads()) * size_t(image_block * run));
+    const int threads = threads_for(double(other) * n.x3 * blocks);
+    host::buffer<T> scratch(size_t(threads) * size_t(image_block * run));
     host::pass_begins(3, other * n.x3 * blocks);
-#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel)
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel) num_threads(threads)
     for (int64_t o = 1; o <= other; ++o)
         for (int64_t m = 1; m <= n.x3; ++m)
             for (int64_t block = 0; block < blocks; ++block) {

@@ -36,7 +36,8 @@ ray_bin_table build_ray_bin_table(const ray_geometry& g) {
     ray_bin_table table{alloc_nested3_i32(n_outer, n_angles, n_inner), alloc_nested3_f32(n_outer, n_angles, n_inner)};
 
     // Cells are independent; each is written by exactly one thread.
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (worth_parallel(double(n_outer) * n_angles * n_inner))
+#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (worth_parallel(double(n_outer) * n_angles * n_inner)) \
+    num_threads(threads_for(double(n_outer) * n_angles))
     for (int64_t outer = 1; outer <= n_outer; ++outer)
         for (int32_t l = 1; l <= n_angles; ++l)
             fill_ray_bin_run(g, outer, l, table.index.row(outer, l), table.weight.row(outer, l));
