@@ -5,7 +5,8 @@ set(RAYFOLD_SHARED_SOURCES
 set(RAYFOLD_LUT_SOURCES lut/lut_setup.cpp lut/ray_bin_table.cpp lut/backproject_three_pass.cpp)
 
 # The embedded host, and the cores built against it (tests link these directly).
-add_library(rayfold_embedded_host SHARED host/embedded/embedded_host.cpp host/embedded/embedded_display.cpp)
+add_library(rayfold_embedded_host SHARED host/embedded/embedded_arrays.cpp host/embedded/embedded_calls.cpp
+            host/embedded/embedded_interrupt.cpp host/embedded/embedded_modules.cpp host/embedded/embedded_display.cpp)
 target_include_directories(rayfold_embedded_host PUBLIC ${PROJECT_SOURCE_DIR}/host/embedded/include
                            ${PROJECT_SOURCE_DIR}/host/embedded)
 target_link_libraries(rayfold_embedded_host PRIVATE ${CMAKE_DL_LIBS})

@@ -1,7 +1,7 @@
 /* The extension interface as the embedded host offers it: the array and
    host operations our modules call, with the names and argument lists
    that extension modules are written against. Written for this project;
-   the embedded host (embedded_host.cpp) implements every entry. */
+   the embedded host (host/embedded/embedded_*.cpp) implements every entry. */
 #ifndef RAYFOLD_EMBEDDED_MEX_H
 #define RAYFOLD_EMBEDDED_MEX_H
 

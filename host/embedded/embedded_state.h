@@ -1,0 +1,117 @@
+// What the parts of the embedded host share: the array type, the state of
+// the call that is running, and the few operations one part asks of
+// another. Not for callers of the host.
+#pragma once
+
+#include "embedded_host.h"
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+// Array data, zero from the start. calloc hands a large block over as fresh
+// pages that its first writer faults in, so creating a large array costs no
+// pass of the host's own over its memory.
+class zeroed_block {
+public:
+    zeroed_block() = default;
+    zeroed_block(const zeroed_block&) = delete;
+    zeroed_block& operator=(const zeroed_block&) = delete;
+    ~zeroed_block() { clear(); }
+    void assign(size_t n, unsigned char) {
+        clear();
+        if (n == 0) return;
+        data_ = static_cast<unsigned char*>(std::calloc(n, 1));
+        if (!data_) throw std::bad_alloc();
+        size_ = n;
+    }
+    void clear() {
+        std::free(data_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    bool empty() const { return size_ == 0; }
+    unsigned char* data() { return data_; }
+    const unsigned char* data() const { return data_; }
+
+private:
+    unsigned char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+struct mxArray_tag {
+    mxClassID id = mxUNKNOWN_CLASS;
+    std::vector<mwSize> dims{0, 0};
+    zeroed_block real;
+    zeroed_block imag;
+    bool complex = false;
+    bool sparse = false;
+    void* reserved = nullptr;  // data of an array made by make_reserved
+    size_t reserved_bytes = 0;
+    mxArray_tag() = default;
+    mxArray_tag(const mxArray_tag&) = delete;
+    mxArray_tag& operator=(const mxArray_tag&) = delete;
+    ~mxArray_tag() { if (reserved) munmap(reserved, reserved_bytes); }
+};
+
+namespace embedded {
+
+// Thrown by mexErrMsgTxt: ends the module call; caught only by module::call.
+struct host_error {
+    std::string message;
+};
+
+struct call_state {
+    std::string transcript;
+    std::set<mxArray*> created;  // made during the call and not yet destroyed
+    std::set<void*> blocks;      // obtained with mxMalloc and not yet freed
+    long new_line_calls = 0;
+    long creations = 0;
+    std::map<const void*, size_t> sizes;  // bytes of each block and array made in the call
+    size_t bytes = 0, peak_bytes = 0;
+
+    void grow(const void* p, size_t n) {
+        sizes[p] = n;
+        bytes += n;
+        if (bytes > peak_bytes) peak_bytes = bytes;
+    }
+    void shrink(const void* p) {
+        auto it = sizes.find(p);
+        if (it == sizes.end()) return;
+        bytes -= it->second;
+        sizes.erase(it);
+    }
+};
+
+// The call running on this thread; null outside calls (a core driven
+// directly by a test).
+extern thread_local call_state* current;
+
+// Arrays alive in the host.
+extern long live;
+
+size_t element_count(const std::vector<mwSize>& dims);
+
+// A zeroed array of the running call (outside a call, of the host). As a
+// real host: a creation that cannot be met ends the call with an error.
+mxArray* new_array(mxClassID id, std::vector<mwSize> dims, bool complex);
+
+// Counts an allocation of the running call; true when it is the one to fail.
+bool allocation_fails();
+
+// A request over the limit set for calls (limit_allocation_bytes).
+bool over_limit(size_t bytes);
+
+// Text the module shows: kept in the transcript and handed to the listener.
+void show(const std::string& text);
+
+// Counts the texts for interrupt_at_text.
+void note_text_printed();
+
+}  // namespace embedded
