@@ -12,6 +12,7 @@
 #include "module_run.h"
 #include "phantom_options.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -38,14 +39,15 @@ void print_setup(const phantom_case& p, const std::string& module, const image_a
                 s.np, s.na, s.ns, s.bin_center);
     std::printf("image axes (%s), %s; collapsed axes at position %d\n", axes_text(axes).c_str(),
                 axes.shape_text().c_str(), axes.mid);
-    std::printf("phantom: %zu Gaussian blobs, sigma %g, %s %g\n\n", p.blobs.size(), p.blobs[0].sigma,
+    std::printf("phantom: %zu Gaussian %s, sigma %g, %s %g\n\n", p.blobs.size(), p.blobs.size() == 1 ? "blob" : "blobs",
+                p.blobs[0].sigma,
                 p.units == blob_units::physical ? "amplitude" : "projection peak", p.blobs[0].amplitude);
 }
 
-void print_summary(const phantom_case& p, const image_axes& axes, const std::vector<double>& image) {
+void print_summary(const phantom_case& p, const image_axes& axes, const image_view& image) {
     const std::vector<maximum> maxima = local_maxima(image, axes, maxima_fraction);
     const std::string head = "placed at (" + axes_text(axes) + ")";
-    std::printf("\nblob  %-26s nearest local maximum      distance\n", head.c_str());
+    std::printf("blob  %-26s nearest local maximum      distance\n", head.c_str());
     for (size_t k = 0; k < p.blobs.size(); ++k) {
         const maximum* m = nearest(maxima, p.blobs[k].centre);
         const std::string found = m ? position_text(m->at, axes) : "none";
@@ -61,7 +63,8 @@ void print_summary(const phantom_case& p, const image_axes& axes, const std::vec
 int demo_command(const std::vector<std::string>& args) {
     std::set<std::string> valued = phantom_option_names();
     valued.insert({"module", "png", "modules"});
-    const options o(args, valued, {"no-png"});
+    const options o(args, valued, {"no-png", "quiet"});
+    const bool quiet = o.has("quiet");
     const std::string module = o.text("module", "rayfold_lut32");
     if (!is_module_name(module)) throw usage_error("--module: no module named '" + module + "'");
     const phantom_case p = phantom_from_options(o);
@@ -72,20 +75,28 @@ int demo_command(const std::vector<std::string>& args) {
     const mxClassID sino_class = embedded::find_module(module)->data_class;
     const auto inputs = module_inputs(blob_sinogram(p.geometry, p.blobs, p.units), p.geometry, sino_class);
     const embedded::module& m = load_module(module_folder(o.text("modules")), module);
-    const embedded::call_result r = run_module(m, module, raw(inputs));
-    print_transcript(r.transcript);
+    const embedded::call_result r = run_module(m, module, raw(inputs), quiet);
     if (r.failed) {
         std::fprintf(stderr, "rayfold: %s failed: %s\n", module.c_str(), r.message.c_str());
         return 1;
     }
-    const std::vector<double> image = image_values(r.outputs[0].get());
+    // The analysis is a step of its own, timed as the call is.
+    const auto start = std::chrono::steady_clock::now();
+    const image_view image(r.outputs[0].get());
+    std::printf("\n");
     print_summary(p, axes, image);
     if (!o.has("no-png")) {
         const std::string png = o.text("png", "demo.png");
-        write_image_png(png, image, axes, module + " type " + std::to_string(p.geometry.type) + " nb " +
-                                              std::to_string(p.geometry.nb));
+        std::vector<position> placed;
+        for (const blob& b : p.blobs) placed.push_back(b.centre);
+        write_image_png(png, image, axes,
+                        module + " type " + std::to_string(p.geometry.type) + " nb " + std::to_string(p.geometry.nb) +
+                            ", cut through each blob (rings: where it was placed)",
+                        placed);
         std::printf("picture: %s\n", std::filesystem::absolute(png).string().c_str());
     }
+    std::printf("analysis: finished in %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;
 }
 

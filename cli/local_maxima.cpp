@@ -30,10 +30,16 @@ struct neighbourhood {
         }
     }
 
-    // True when no neighbour inside the image holds a larger value.
-    bool no_neighbour_larger(const std::vector<double>& image, size_t offset) const {
-        std::array<int, axis_count> at{};
-        for (int k = 0; k < d; ++k) at[size_t(k)] = int((offset / size_t(strides[size_t(k)])) % size_t(nb));
+    // True when no neighbour inside the image holds a larger value; `at`
+    // holds the position's zero-based coordinates on the full axes. Most
+    // positions fail against a neighbour along an axis, which is tried first.
+    template <class T>
+    bool no_neighbour_larger(const T* image, size_t offset, const std::array<int, axis_count>& at) const {
+        for (int k = 0; k < d; ++k) {
+            const size_t stride = size_t(strides[size_t(k)]);
+            if (at[size_t(k)] > 0 && image[offset - stride] > image[offset]) return false;
+            if (at[size_t(k)] < nb - 1 && image[offset + stride] > image[offset]) return false;
+        }
         for (size_t n = 0; n < jumps.size(); ++n) {
             bool inside = true;
             for (int k = 0; k < d && inside; ++k) {
@@ -48,13 +54,20 @@ struct neighbourhood {
 
 }  // namespace
 
-std::vector<maximum> local_maxima(const std::vector<double>& image, const image_axes& axes, double fraction) {
+std::vector<maximum> local_maxima(const image_view& image, const image_axes& axes, double fraction) {
     std::vector<maximum> found;
     if (image.empty()) return found;
     const neighbourhood around(axes);
-    const double threshold = fraction * *std::max_element(image.begin(), image.end());
-    for (size_t i = 0; i < image.size(); ++i)
-        if (image[i] >= threshold && around.no_neighbour_larger(image, i)) found.push_back({axes.at(i), image[i]});
+    const double threshold = fraction * range_of(image).hi;
+    image.visit([&](const auto* data) {
+        std::array<int, axis_count> at{};  // the coordinates of i, counted on as i grows
+        for (size_t i = 0; i < image.size(); ++i) {
+            if (i > 0)
+                for (int k = 0; k < around.d && ++at[size_t(k)] == axes.nb; ++k) at[size_t(k)] = 0;
+            if (data[i] >= threshold && around.no_neighbour_larger(data, i, at))
+                found.push_back({axes.at(i), double(data[i])});
+        }
+    });
     return found;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "image_axes.h"
+#include "image_values.h"
 
 #include <vector>
 
@@ -16,7 +17,7 @@ struct maximum {
 // Positions that no neighbour (the 3^D - 1 around, inside the image)
 // exceeds and whose value is at least `fraction` of the image's largest.
 // Values are in storage order (image_axes::at).
-std::vector<maximum> local_maxima(const std::vector<double>& image, const image_axes& axes, double fraction);
+std::vector<maximum> local_maxima(const image_view& image, const image_axes& axes, double fraction);
 
 double distance(const position& a, const position& b);
 

@@ -2,6 +2,7 @@
 #include "commands.h"
 #include "options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -9,38 +10,88 @@
 
 namespace {
 
-const char* usage =
-    "usage:\n"
-    "  rayfold demo [--type T] [--nb N] [--angles K] [--module M] [--png FILE | --no-png] [--modules DIR]\n"
-    "  rayfold run --module M --in IN.mat --out OUT.mat [--png FILE] [--transcript FILE]\n"
-    "              [--format auto|5|7.3] [--modules DIR]\n"
-    "  rayfold phantom --out FILE.mat [--type T] [--nb N] [--angles K] [--class double|single]\n"
-    "                  [--format 5|7.3]\n"
-    "phantom options of demo and phantom: --np --na --ns (angle counts), --plri --azii --speci\n"
-    "  (offsets, radians), --bin-center, --blob y3,x3,y2,y1,sigma,amplitude (repeatable),\n"
-    "  --units peak|physical (amplitude = peak of each projection, or the blob's own peak value\n"
-    "  with projections its hyperplane integrals)\n"
-    "modules: rayfold_lut32 (default), rayfold_direct64, rayfold_direct64_legacy, rayfold_direct32\n"
+const char* phantom_notes =
+    "phantom options: --np --na --ns (angle counts), --plri --azii --speci (offsets, radians),\n"
+    "  --bin-center, --blob y3,x3,y2,y1,sigma,amplitude (repeatable), --units peak|physical\n"
+    "  (amplitude = peak of each projection, or the blob's own peak value with projections its\n"
+    "  hyperplane integrals)\n"
     "defaults: type 1, nb 32; 8 angles in each family the type does not fix (32 for 2-D types),\n"
-    "  1 in a fixed one; the demo writes demo.png in the current folder.\n";
+    "  1 in a fixed one.\n";
+const char* module_notes =
+    "modules: rayfold_lut32 (default), rayfold_direct64, rayfold_direct64_legacy, rayfold_direct32\n";
+const char* quiet_note = "--quiet leaves out the module's text and the progress of its passes.\n";
+
+struct command {
+    const char* name;
+    const char* usage;
+    int (*run)(const std::vector<std::string>&);
+};
+
+const command commands[] = {
+    {"demo",
+     "  rayfold demo [--type T] [--nb N] [--angles K] [--module M] [--png FILE | --no-png] [--quiet]\n"
+     "               [--modules DIR] [phantom options]\n"
+     "Projects a phantom of blobs, reconstructs it with one module, then shows where each blob was\n"
+     "placed and the nearest local maximum of the image, and writes a picture (demo.png in the\n"
+     "current folder unless --png or --no-png says otherwise).\n",
+     rayfold::cli::demo_command},
+    {"run",
+     "  rayfold run --module M --in IN.mat --out OUT.mat [--png FILE] [--transcript FILE]\n"
+     "              [--format auto|5|7.3] [--quiet] [--modules DIR]\n"
+     "Calls module M with the ten inputs read by name from IN.mat and writes image to OUT.mat.\n"
+     "--format: 5 is what Octave writes with save -v7 (and -v6), 7.3 the HDF5-based format for\n"
+     "  data over 2 GiB; auto takes 5 unless the image needs 7.3.\n",
+     rayfold::cli::run_command},
+    {"phantom",
+     "  rayfold phantom --out FILE.mat [--type T] [--nb N] [--angles K] [--class double|single]\n"
+     "                  [--format 5|7.3] [phantom options]\n"
+     "Writes the sinogram of a blob phantom and the nine parameters to a MAT file.\n"
+     "--format: 5 is what Octave writes with save -v7 (and -v6), 7.3 the HDF5-based format.\n",
+     rayfold::cli::phantom_command},
+};
+
+void print_usage(std::FILE* out, const command* only) {
+    std::fputs("usage:\n", out);
+    for (const command& c : commands)
+        if (!only || &c == only) std::fputs(c.usage, out);
+    if (!only || std::string(only->name) != "run") std::fputs(phantom_notes, out);
+    if (!only || std::string(only->name) != "phantom") std::fputs(module_notes, out), std::fputs(quiet_note, out);
+    if (!only) std::fputs("rayfold COMMAND --help shows the usage of one command.\n", out);
+}
+
+const command* find_command(const std::string& name) {
+    for (const command& c : commands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+bool asks_for_help(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace rayfold::cli;
     const std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
-    const std::string command = argc > 1 ? argv[1] : "";
+    const std::string name = argc > 1 ? argv[1] : "";
+    const command* c = find_command(name);
     try {
-        if (command == "demo") return demo_command(args);
-        if (command == "run") return run_command(args);
-        if (command == "phantom") return phantom_command(args);
-        if (command == "help" || command == "--help" || command == "-h") {
-            std::fputs(usage, stdout);
+        if (name == "help" || name == "--help" || name == "-h") {
+            const command* about = args.empty() ? nullptr : find_command(args[0]);
+            if (!args.empty() && !about) throw usage_error("unknown subcommand '" + args[0] + "'");
+            print_usage(stdout, about);
             return 0;
         }
-        throw usage_error(command.empty() ? "no subcommand given" : "unknown subcommand '" + command + "'");
+        if (!c) throw usage_error(name.empty() ? "no subcommand given" : "unknown subcommand '" + name + "'");
+        if (asks_for_help(args)) {
+            print_usage(stdout, c);
+            return 0;
+        }
+        return c->run(args);
     } catch (const usage_error& e) {
-        std::fprintf(stderr, "rayfold: %s\n%s", e.what(), usage);
+        std::fprintf(stderr, "rayfold: %s\n", e.what());
+        print_usage(stderr, c);
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rayfold: %s\n", e.what());

@@ -1,6 +1,5 @@
 #include "module_run.h"
 
-#include "call_estimate.h"
 #include "module_files.h"
 #include "progress.h"
 
@@ -25,21 +24,6 @@ const embedded::module& load_module(const std::string& folder, const std::string
     return *m;
 }
 
-namespace {
-
-// The estimate needs the nine scalars; a call with malformed ones gets none
-// (the module refuses it at once).
-double estimate_for(const embedded::module& module, const std::vector<const mxArray*>& inputs) {
-    if (inputs.size() != 10) return 0;
-    for (size_t k = 1; k < 10; ++k)
-        if (!mxIsNumeric(inputs[k]) || mxGetNumberOfElements(inputs[k]) != 1) return 0;
-    const call_shape shape{mxGetScalar(inputs[1]), mxGetScalar(inputs[2]), mxGetScalar(inputs[3]),
-                           mxGetScalar(inputs[7]), mxGetScalar(inputs[9]), mxGetClassID(inputs[0])};
-    return estimate_seconds(module, shape);
-}
-
-}  // namespace
-
 // Ctrl-C during a call raises the host's interrupt flag: the module stops at
 // its next check and the call ends with an error, its buffers released.
 class interrupt_on_ctrl_c {
@@ -59,18 +43,14 @@ private:
 };
 
 embedded::call_result run_module(const embedded::module& module, const std::string& name,
-                                 const std::vector<const mxArray*>& inputs, std::FILE* out) {
-    progress_display progress(name, estimate_for(module, inputs), out);
+                                 const std::vector<const mxArray*>& inputs, bool quiet, std::FILE* out) {
+    progress_display progress(name, quiet, out);
+    embedded::set_text_listener([&](const std::string& text) { progress.text(text); });
     const interrupt_on_ctrl_c ctrl_c;
     embedded::call_result result = module.call(1, inputs);
+    embedded::set_text_listener(nullptr);
     progress.finish();
     return result;
-}
-
-void print_transcript(const std::string& transcript, std::FILE* out) {
-    std::fwrite(transcript.data(), 1, transcript.size(), out);
-    if (!transcript.empty() && transcript.back() != '\n') std::fputc('\n', out);
-    std::fflush(out);
 }
 
 }  // namespace rayfold::cli

@@ -3,14 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace rayfold::cli {
 namespace {
 
-const double bar_delay = 0.5;     // seconds before a bar appears
-const double line_period = 10.0;  // seconds between plain lines
-const int bar_width = 30;
+const double bar_delay = 0.5;  // seconds before a bar appears
+const int bar_width = 20;
 
 std::string seconds_text(double s) {
     char text[32];
@@ -21,12 +19,12 @@ std::string seconds_text(double s) {
 
 }  // namespace
 
-progress_display::progress_display(std::string label, double estimate_seconds, std::FILE* out)
-    : label_(std::move(label)), estimate_(estimate_seconds), out_(out), terminal_(isatty(fileno(out)) == 1),
+progress_display::progress_display(std::string label, bool quiet, std::FILE* out)
+    : label_(std::move(label)), quiet_(quiet), out_(out), terminal_(isatty(fileno(out)) == 1),
       start_(std::chrono::steady_clock::now()) {
+    if (quiet_) return;
     if (!terminal_) {
-        std::fprintf(out_, "%s: running%s\n", label_.c_str(),
-                     estimate_ > 0 ? (", about " + seconds_text(estimate_) + " expected").c_str() : "");
+        std::fprintf(out_, "%s: running\n", label_.c_str());
         std::fflush(out_);
     }
     thread_ = std::thread([this] { run(); });
@@ -38,39 +36,42 @@ double progress_display::elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-std::string progress_display::status_text(double seconds) const {
-    std::string text = "elapsed " + seconds_text(seconds);
-    if (estimate_ <= 0) return text;
-    if (seconds < estimate_) return text + ", about " + seconds_text(estimate_ - seconds) + " left (estimate)";
-    return text + ", taking longer than the estimate of " + seconds_text(estimate_);
+void progress_display::clear_bar() {
+    if (!drawn_) return;
+    std::fprintf(out_, "\r\033[K%s", open_line_.c_str());
+    drawn_ = false;
 }
 
-void progress_display::draw_bar(double seconds) {
+// "pass 2 of 3 [#######.............] 1234 of 4096 slices, 3.2 s" after the
+// open line of the module's text.
+void progress_display::draw_bar(const embedded::pass_progress& p) {
     std::string bar(bar_width, '.');
-    if (estimate_ > 0) {
-        const int filled = std::min(bar_width - 1, int(bar_width * seconds / estimate_));
-        std::fill(bar.begin(), bar.begin() + filled, '#');
-    } else {
-        bar[size_t(int(seconds * 4) % bar_width)] = '#';  // only shows that it is alive
-    }
-    std::fprintf(out_, "\r\033[K%s [%s] %s", label_.c_str(), bar.c_str(), status_text(seconds).c_str());
+    if (p.total > 0) std::fill(bar.begin(), bar.begin() + std::min<long long>(bar_width, bar_width * p.done / p.total), '#');
+    char counts[96] = "";
+    if (p.pass > 0)
+        std::snprintf(counts, sizeof counts, "pass %d of 3 [%s] %lld of %lld slices, ", p.pass, bar.c_str(), p.done,
+                      p.total);
+    std::fprintf(out_, "\r\033[K%s%s%s%s", open_line_.c_str(), open_line_.empty() ? "" : "  ", counts,
+                 seconds_text(elapsed()).c_str());
     std::fflush(out_);
     drawn_ = true;
 }
 
+void progress_display::text(const std::string& text) {
+    if (quiet_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    clear_bar();
+    std::fputs(text.c_str(), out_);
+    std::fflush(out_);
+    const size_t newline = text.rfind('\n');
+    open_line_ = newline == std::string::npos ? open_line_ + text : text.substr(newline + 1);
+}
+
 void progress_display::run() {
     std::unique_lock<std::mutex> lock(mutex_);
-    double next_line = line_period;
     while (!stop_) {
-        wake_.wait_for(lock, std::chrono::milliseconds(terminal_ ? 200 : 500));
-        if (stop_) break;
-        const double seconds = elapsed();
-        if (terminal_ && seconds >= bar_delay) draw_bar(seconds);
-        if (!terminal_ && seconds >= next_line) {
-            std::fprintf(out_, "%s: %s\n", label_.c_str(), status_text(seconds).c_str());
-            std::fflush(out_);
-            next_line += line_period;
-        }
+        wake_.wait_for(lock, std::chrono::milliseconds(200));
+        if (!stop_ && terminal_ && elapsed() >= bar_delay) draw_bar(embedded::current_progress());
     }
 }
 
@@ -81,9 +82,11 @@ double progress_display::finish() {
         stop_ = true;
         finished_at_ = elapsed();
     }
+    if (quiet_) return finished_at_;
     wake_.notify_all();
     thread_.join();
-    if (drawn_) std::fputs("\r\033[K", out_);
+    clear_bar();
+    if (!open_line_.empty()) std::fputc('\n', out_);
     std::fprintf(out_, "%s: finished in %s\n", label_.c_str(), seconds_text(finished_at_).c_str());
     std::fflush(out_);
     return finished_at_;

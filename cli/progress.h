@@ -1,10 +1,12 @@
-// Shows that a module call is running. The module's own text arrives only
-// when the call returns, so this shows what is known meanwhile: the time
-// elapsed and, when there is an estimate of the call's length, the time
-// left. On a terminal a bar is redrawn in place (from half a second on, so
-// short calls leave nothing behind); elsewhere plain lines are printed at
-// the start, every ten seconds, and at the end.
+// Shows a module call while it runs: the module's own text as it prints
+// it, and how far the passes are (the host's count of slices done of the
+// slices to do). On a terminal a bar follows the text on its last line and
+// is redrawn in place (from half a second on, so short calls leave nothing
+// behind); elsewhere the text is written as it comes, with a line at the
+// start and at the end. Quiet: nothing at all.
 #pragma once
+
+#include "embedded_host.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,28 +19,32 @@ namespace rayfold::cli {
 
 class progress_display {
 public:
-    // estimate_seconds <= 0: unknown.
-    progress_display(std::string label, double estimate_seconds, std::FILE* out = stdout);
+    progress_display(std::string label, bool quiet, std::FILE* out = stdout);
     ~progress_display();
     progress_display(const progress_display&) = delete;
     progress_display& operator=(const progress_display&) = delete;
 
-    // Stops the display, clears the bar and returns the seconds elapsed.
+    // A text the module printed.
+    void text(const std::string& text);
+
+    // Stops the display, clears the bar, ends an unfinished line of the
+    // module's text and returns the seconds elapsed.
     double finish();
 
 private:
     void run();
     double elapsed() const;
-    std::string status_text(double seconds) const;
-    void draw_bar(double seconds);
+    void clear_bar();
+    void draw_bar(const embedded::pass_progress& p);
 
     std::string label_;
-    double estimate_;
+    bool quiet_;
     std::FILE* out_;
     bool terminal_;
     bool drawn_ = false;
     bool stop_ = false;
     double finished_at_ = -1;
+    std::string open_line_;  // the module's text since its last newline
     std::chrono::steady_clock::time_point start_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -19,13 +19,13 @@ mat_format format_option(const options& o) {
     if (f == "auto") return mat_format::automatic;
     if (f == "5") return mat_format::v5;
     if (f == "7.3") return mat_format::v73;
-    throw usage_error("--format must be auto, 5 or 7.3");
+    throw usage_error("--format must be auto, 5 (what Octave writes with save -v7 or -v6) or 7.3");
 }
 
 void write_picture(const std::string& png, const std::vector<embedded::array_ptr>& in, const mxArray* image,
                    const std::string& module) {
     const double type = mxGetScalar(in[9].get()), nb = mxGetScalar(in[7].get());
-    write_image_png(png, image_values(image), axes_of_call(type, nb),
+    write_image_png(png, image_view(image), axes_of_call(type, nb),
                     module + " type " + std::to_string(int(type)) + " nb " + std::to_string(int(nb)));
     std::printf("picture: %s\n", png.c_str());
 }
@@ -33,7 +33,7 @@ void write_picture(const std::string& png, const std::vector<embedded::array_ptr
 }  // namespace
 
 int run_command(const std::vector<std::string>& args) {
-    const options o(args, {"module", "in", "out", "png", "transcript", "modules", "format"});
+    const options o(args, {"module", "in", "out", "png", "transcript", "modules", "format"}, {"quiet"});
     const std::string module = o.required("module"), in_path = o.required("in"), out_path = o.required("out");
     if (!is_module_name(module)) throw usage_error("--module: no module named '" + module + "'");
     const mat_format format = format_option(o);
@@ -50,8 +50,7 @@ int run_command(const std::vector<std::string>& args) {
     std::vector<const mxArray*> raw;
     for (const auto& a : in) raw.push_back(a.get());
     const embedded::module& m = load_module(module_folder(o.text("modules")), module);
-    const embedded::call_result r = run_module(m, module, raw);
-    print_transcript(r.transcript);
+    const embedded::call_result r = run_module(m, module, raw, o.has("quiet"));
     if (o.has("transcript")) write_text_file(o.text("transcript"), r.transcript);
     if (r.failed) {
         std::fprintf(stderr, "rayfold: %s failed: %s\n", module.c_str(), r.message.c_str());
