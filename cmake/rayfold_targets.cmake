@@ -50,3 +50,15 @@ rayfold_add_module(rayfold_filter lower EMBEDDED_CORE rayfold_filter_core
   SOURCES ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_FILTER_SOURCES}
   LIBRARIES PkgConfig::FFTW)
 set(RAYFOLD_PACKAGE_LIBRARIES_rayfold_filter "-lfftw3 -lfftw3f")
+
+# The forward projector matched to the backprojectors: their set-ups and ray
+# lookups, its own transposed passes.
+set(RAYFOLD_PROJECT_SOURCES project/projector_rays.cpp project/forward_project.cpp project/projector_inputs.cpp)
+add_library(rayfold_project_core STATIC ${RAYFOLD_PROJECT_SOURCES})
+target_link_libraries(rayfold_project_core PUBLIC rayfold_lut_core rayfold_direct_core)
+set(RAYFOLD_PROJECTOR_MODULE_SOURCES ${RAYFOLD_SHARED_SOURCES} lut/lut_setup.cpp lut/ray_bin_table.cpp
+  direct/direct_setup.cpp ${RAYFOLD_PROJECT_SOURCES})
+
+rayfold_add_module(rayfold_project lower EMBEDDED_CORE rayfold_project_core
+  GATEWAY project/project_gateway.cpp
+  SOURCES ${RAYFOLD_PROJECTOR_MODULE_SOURCES})

@@ -45,14 +45,17 @@ void show_parameter_line(const lut_parameters& in) {
 }
 
 lut_setup set_up_lut(const lut_parameters& in) {
+    show_parameter_line(in);
+    return derive_lut_setup(in);
+}
+
+lut_setup derive_lut_setup(const lut_parameters& in) {
     lut_setup s{};
     s.np = int32_t(std::floor(in.np));
     s.na = int32_t(std::floor(in.na));
     s.ns = int32_t(std::floor(in.ns));
     s.nb = int32_t(std::floor(in.nb));
     s.type = int32_t(std::floor(in.type));
-
-    show_parameter_line(in);
 
     s.cp = host::buffer<float>(s.np);
     s.sp = host::buffer<float>(s.np);

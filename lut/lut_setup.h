@@ -28,6 +28,10 @@ struct lut_setup {
 // passes need. The type must have a preset (the gateway makes sure).
 lut_setup set_up_lut(const lut_parameters& in);
 
+// The same without the parameter line, for callers that are not the
+// lookup-table module's call (the projector, the iterative solvers).
+lut_setup derive_lut_setup(const lut_parameters& in);
+
 // The parameter line: the nine values as received, "%f" each, one blank
 // between, a newline at the end.
 void show_parameter_line(const lut_parameters& in);

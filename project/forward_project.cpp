@@ -1,0 +1,108 @@
+#include "forward_project.h"
+
+#include "direct/direct_rounding.h"
+#include "host/host_buffer.h"
+#include "host/interrupt.h"
+#include "transposed_pass.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// The backprojection, with interp_l(r, t) the two-bin interpolation of row
+// r at the ray coordinate of angle l (the bins and weights of the pass's
+// table or lookup, nothing where the ray misses):
+//   V1(x1, y1; a, p)       = sum_s ws(s)/ns * interp_s(sino(., s, a, p))
+//   V2(x2, y2; a, y1)      = sum_p wp(p)/np * interp_p(V1(., y1; a, p))
+//   image(y3, x3, y2, y1)  = sum_a 1/na     * interp_a(V2(., y2; a, y1))
+// The weights depend on the angle alone and each pass keeps the other
+// families' angles apart, so they all move to the data: B = A3 A2 A1 W, with
+// Ak the bare interpolation sums. The projector is R = A1^T A2^T A3^T, run
+// in that order:
+//   U2(b, y2; a, y1) = sum over (x3, y3) of K_a(x3, y3; b) * image(y3, x3, y2, y1)
+//   U1(b, y1; a, p)  = sum over (x2, y2) of K_p(x2, y2; b) * U2(x2, y2; a, y1)
+//   sino(b, s, a, p) = sum over (x1, y1) of K_s(x1, y1; b) * U1(x1, y1; a, p)
+// where K_l(x, y; b) is 1 - w for b = h, w for b = h + 1 and 0 elsewhere,
+// (h, w) the very pair the backprojector uses at that cell. Each is one
+// transposed_pass. Between them the work volumes keep the run of slices
+// fastest, as the backprojector's do:
+//   image copy: [o][x3][y3][run]         U2: [a][x2][y2][y1] (y1 full)
+//                                          or [y1][a][x2][y2]
+//   U1: [p][a][x1][y1]                   sino: [p][a][s][b]
+// with the run along y1 when it is full, else along y2, and o the other.
+// Sums are in double; a value is rounded to T once, when it is stored.
+
+namespace rayfold {
+namespace {
+
+// The image in [o][x3][y3][run] order, so that pass 3's run is contiguous.
+template <class T>
+void slices_last(const projector_extents& e, const T* image, T* out) {
+    const int64_t run = e.runs_along_y1 ? e.y1 : e.y2, other = e.runs_along_y1 ? e.y2 : e.y1;
+    const int64_t plane = e.y3 * e.x3;
+    const int64_t run_stride = e.runs_along_y1 ? plane * e.y2 : plane, other_stride = e.runs_along_y1 ? plane : plane * e.y2;
+    for (int64_t o = 0; o < other; ++o)
+        for (int64_t m = 0; m < e.x3; ++m)
+            for (int64_t i = 0; i < e.y3; ++i) {
+                const T* src = image + i + m * e.y3 + o * other_stride;
+                T* dst = out + ((o * e.x3 + m) * e.y3 + i) * run;
+                for (int64_t r = 0; r < run; ++r) dst[r] = src[r * run_stride];
+            }
+}
+
+}  // namespace
+
+template <class T, class Rays>
+void forward_project(const Rays& rays, const T* image, T* sino) {
+    const projector_extents e = rays.extents();
+    const int64_t run = e.runs_along_y1 ? e.y1 : e.y2, other = e.runs_along_y1 ? e.y2 : e.y1;
+
+    host::buffer<T> copy(size_t(e.image_size()));
+    slices_last(e, image, copy.data());
+    host::buffer<T> u2(size_t(e.na * e.nb * e.y2 * e.y1));
+    // Pass 3: slices o, positions (x3, y3), rows U2(a, ., o, run).
+    const pass_layout third = e.runs_along_y1
+        ? pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, run, e.nb * e.y2 * run, e.y2 * run}
+        : pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, e.na * e.nb * e.y2, e.nb * e.y2, e.y2};
+    transposed_pass(rays, 3, third, copy.data(), u2.data());
+    host::end_call_if_interrupted();
+    copy.reset();
+
+    // Pass 2: slices a (a run along y1 when it is full), positions (x2, y2).
+    host::buffer<T> u1(size_t(e.np * e.na * e.nb * e.y1));
+    const int64_t run2 = e.runs_along_y1 ? e.y1 : 1;
+    const pass_layout second{e.na, run2, e.nb, e.nb * e.y2 * run2, e.y2 * run2, run2, e.nb * e.y1, e.na * e.nb * e.y1, e.y1};
+    transposed_pass(rays, 2, second, u2.data(), u1.data());
+    host::end_call_if_interrupted();
+    u2.reset();
+
+    // Pass 1: slices (p, a), positions (x1, y1), rows sino(., s, a, p).
+    const pass_layout first{e.np * e.na, 1, e.nb, e.nb * e.y1, e.y1, 1, e.nb * e.ns, e.nb, 1};
+    transposed_pass(rays, 1, first, u1.data(), sino);
+    host::end_call_if_interrupted();
+}
+
+template <class T, class Rays>
+void data_weights(const Rays& rays, T* weights) {
+    const projector_extents e = rays.extents();
+    const double counts = double(e.ns) * double(e.np) * double(e.na);
+    for (int64_t p = 0; p < e.np; ++p)
+        for (int64_t a = 0; a < e.na; ++a)
+            for (int64_t s = 0; s < e.ns; ++s)
+                weights[s + (a + p * e.na) * e.ns] = stored_as<T>(rays.s_weight(s) * rays.p_weight(p) / counts);
+}
+
+double forward_project_work_bytes(const projector_extents& e, int element_bytes, int threads) {
+    const double image = double(e.image_size()), u2 = double(e.na) * e.nb * e.y2 * e.y1,
+                 u1 = double(e.np) * e.na * e.nb * e.y1;
+    const double volumes = element_bytes * std::max(image + u2, u2 + u1);
+    const double cells = std::max({double(e.nb) * e.y1, double(e.nb) * e.y2, double(e.x3) * e.y3});
+    const double per_thread = 8.0 * cells + 8.0 * double(e.nb) * std::max(e.y1, e.y2);
+    return volumes + threads * per_thread;
+}
+
+template void forward_project<float, lut_rays>(const lut_rays&, const float*, float*);
+template void forward_project<double, direct_rays>(const direct_rays&, const double*, double*);
+template void data_weights<float, lut_rays>(const lut_rays&, float*);
+template void data_weights<double, direct_rays>(const direct_rays&, double*);
+
+}  // namespace rayfold

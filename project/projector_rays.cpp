@@ -1,0 +1,100 @@
+#include "projector_rays.h"
+
+#include "common/narrowing.h"
+#include "direct/bin_lookup.h"
+#include "lut/ray_bin_table.h"
+
+#include <cmath>
+
+namespace rayfold {
+namespace {
+
+// A direct pass's rays: position x = x_first + ix, y = y_first + iy, offsets
+// rounded to 32 bits, t = dx * first + dy * second, looked up with limit Z,
+// exactly as the direct passes form them.
+struct direct_pass_geometry {
+    int32_t x_first, y_first;
+    const float* first;
+    const float* second;
+    double Z;
+};
+
+// The weight pos - ib is exact in 32 bits: pos is a 32-bit float in [1, N)
+// and ib its whole part.
+void fill_direct(const direct_setup<double>& s, const direct_pass_geometry& g, const pass_cells& n, int64_t l,
+                 int32_t* index, float* weight) {
+    const double first = g.first[l], second = g.second[l];
+    for (int64_t ix = 0; ix < n.n_x; ++ix) {
+        const double dx = rounded_in_double_build<double>(double(g.x_first + ix) - s.c);
+        for (int64_t iy = 0; iy < n.n_y; ++iy) {
+            const double dy = rounded_in_double_build<double>(double(g.y_first + iy) - s.c);
+            const bin_position b = locate_bin<double>(dx * first + dy * second, g.Z, s.N);
+            index[ix * n.n_y + iy] = b.hit ? b.ib : 0;
+            weight[ix * n.n_y + iy] = b.hit ? float(b.w) : 0.0f;
+        }
+    }
+}
+
+}  // namespace
+
+projector_extents lut_rays::extents() const {
+    return {s.nb, s.np, s.na, s.ns, s.y1.length(), s.y2.length(), s.x3.length(), s.y3.length(), s.preset->y1_full};
+}
+
+pass_cells lut_rays::cells(int pass) const {
+    if (pass == 1) return {s.nb, s.y1.length(), s.ns};
+    if (pass == 2) return {s.nb, s.y2.length(), s.np};
+    return {s.x3.length(), s.y3.length(), s.na};
+}
+
+// The tables of the lookup-table passes (stride 0: the index is the bin).
+void lut_rays::fill(int pass, int64_t l, int32_t* index, float* weight) const {
+    const ray_geometry g = pass == 1   ? ray_geometry{s.y1.first, s.c, 1, s.c, bin_center, s.nb, s.cs.data(),
+                                                    s.ss.data(), 0.0f, table_run::along_y}
+                           : pass == 2 ? ray_geometry{s.y2.first, s.c, 1, s.c, s.c, s.nb, s.cp.data(), s.sp.data(),
+                                                      0.0f, table_run::along_y}
+                                       : ray_geometry{s.y3.first, s.c, s.x3.first, s.c, s.c, s.nb, s.sa.data(),
+                                                      s.ca.data(), 0.0f, table_run::along_y};
+    const pass_cells n = cells(pass);
+    for (int64_t ix = 1; ix <= n.n_x; ++ix)
+        fill_ray_bin_run(g, ix, int32_t(l + 1), n.n_y, index + (ix - 1) * n.n_y, weight + (ix - 1) * n.n_y);
+}
+
+projector_extents direct_rays::extents() const {
+    return {s.N, s.Np, s.Na, s.Ns, s.m.extent(), s.s.extent(), s.b.extent(), s.a.extent(),
+            find_scan_preset(s.T)->y1_full};
+}
+
+pass_cells direct_rays::cells(int pass) const {
+    if (pass == 1) return {s.N, s.m.extent(), s.Ns};
+    if (pass == 2) return {s.N, s.s.extent(), s.Np};
+    return {s.b.extent(), s.a.extent(), s.Na};
+}
+
+void direct_rays::fill(int pass, int64_t l, int32_t* index, float* weight) const {
+    const direct_pass_geometry g = pass == 1   ? direct_pass_geometry{1, s.m.lo, s.cs.data(), s.ss.data(), bin_center}
+                                   : pass == 2 ? direct_pass_geometry{1, s.s.lo, s.cp.data(), s.sp.data(), s.c}
+                                               : direct_pass_geometry{s.b.lo, s.a.lo, s.sa.data(), s.ca.data(), s.c};
+    fill_direct(s, g, cells(pass), l, index, weight);
+}
+
+// The direct passes multiply e times by |cos| of the stored table entry.
+double direct_rays::s_weight(int64_t k) const {
+    double w = 1.0;
+    for (int e = 0; e < s.e1; ++e) w *= std::fabs(double(s.cs[size_t(k)]));
+    return w;
+}
+
+double direct_rays::p_weight(int64_t i) const {
+    double w = 1.0;
+    for (int e = 0; e < s.e2; ++e) w *= std::fabs(double(s.cp[size_t(i)]));
+    return w;
+}
+
+lut_rays make_lut_rays(const lut_parameters& in) { return {derive_lut_setup(in), in.bin_center}; }
+
+direct_rays make_direct_rays(const direct_parameters<double>& in) {
+    return {set_up_direct<double>(in), in.bin_center};
+}
+
+}  // namespace rayfold

@@ -1,0 +1,58 @@
+// Where the rays of each pass meet the detector, for the forward projector:
+// the same cells, bins and weights as one backprojector computes, so that
+// the projector is that backprojector's transpose. One kind per module
+// family: the lookup-table module's geometry and arithmetic (single data),
+// and the direct module's (double data).
+#pragma once
+
+#include "direct/direct_setup.h"
+#include "lut/lut_setup.h"
+
+#include <cstdint>
+
+namespace rayfold {
+
+// The counts and image extents of one call; runs_along_y1 when y1 is full.
+struct projector_extents {
+    int64_t nb, np, na, ns, y1, y2, x3, y3;
+    bool runs_along_y1;
+    int64_t image_size() const { return y3 * x3 * y2 * y1; }
+    int64_t data_size() const { return nb * ns * na * np; }
+};
+
+// The positions a pass reads (x outer, y inner) and its angle count.
+struct pass_cells {
+    int64_t n_x, n_y, angles;
+};
+
+// Pass 1 reads the bins of sino over the s family into (x1, y1), pass 2 the
+// x1 axis over the p family into (x2, y2), pass 3 the x2 axis over the a
+// family into (x3, y3). fill() gives, for angle l (from 0) of a pass, the
+// lower bin h of every position (0 where the ray misses) and the weight w
+// of bin h + 1, position (ix, iy) at ix * n_y + iy.
+struct lut_rays {
+    lut_setup s;
+    float bin_center;
+    projector_extents extents() const;
+    pass_cells cells(int pass) const;
+    void fill(int pass, int64_t l, int32_t* index, float* weight) const;
+    // The angle weights of passes 1 and 2, as the module applies them.
+    double s_weight(int64_t k) const { return s.ws[size_t(k)]; }
+    double p_weight(int64_t i) const { return s.wp[size_t(i)]; }
+};
+
+struct direct_rays {
+    direct_setup<double> s;
+    double bin_center;
+    projector_extents extents() const;
+    pass_cells cells(int pass) const;
+    void fill(int pass, int64_t l, int32_t* index, float* weight) const;
+    double s_weight(int64_t k) const;
+    double p_weight(int64_t i) const;
+};
+
+// The type must have a preset (the gateway makes sure).
+lut_rays make_lut_rays(const lut_parameters& in);
+direct_rays make_direct_rays(const direct_parameters<double>& in);
+
+}  // namespace rayfold
