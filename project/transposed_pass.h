@@ -69,7 +69,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const T* 
         int64_t filled = -1;  // the angle this thread's strip holds
         // Angles outer: a thread's share of (l, g) is contiguous, so it makes
         // each angle's strip about once.
-#pragma omp for collapse(2) schedule(static)
+#pragma omp for RAYFOLD_COLLAPSE(2) schedule(static)
         for (int64_t l = 0; l < n.angles; ++l)
             for (int64_t g = 0; g < L.groups; ++g) {
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
