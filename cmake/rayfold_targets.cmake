@@ -62,3 +62,7 @@ set(RAYFOLD_PROJECTOR_MODULE_SOURCES ${RAYFOLD_SHARED_SOURCES} lut/lut_setup.cpp
 rayfold_add_module(rayfold_project lower EMBEDDED_CORE rayfold_project_core
   GATEWAY project/project_gateway.cpp
   SOURCES ${RAYFOLD_PROJECTOR_MODULE_SOURCES})
+
+# SIRT and CGLS on any matched pair of operators.
+add_library(rayfold_iterative_core STATIC iterative/solvers.cpp)
+target_link_libraries(rayfold_iterative_core PUBLIC rayfold_shared_core)
