@@ -36,7 +36,7 @@ namespace {
 
 // The image in [o][x3][y3][run] order, so that pass 3's run is contiguous.
 template <class T>
-void slices_last(const projector_extents& e, const T* image, T* out) {
+void slices_last(const pass_shape& e, const T* image, T* out) {
     const int64_t run = e.runs_along_y1 ? e.y1 : e.y2, other = e.runs_along_y1 ? e.y2 : e.y1;
     const int64_t plane = e.y3 * e.x3;
     const int64_t run_stride = e.runs_along_y1 ? plane * e.y2 : plane, other_stride = e.runs_along_y1 ? plane : plane * e.y2;
@@ -53,12 +53,12 @@ void slices_last(const projector_extents& e, const T* image, T* out) {
 
 template <class T, class Rays>
 void forward_project(const Rays& rays, const T* image, T* sino) {
-    const projector_extents e = rays.extents();
+    const pass_shape e = rays.extents();
     const int64_t run = e.runs_along_y1 ? e.y1 : e.y2, other = e.runs_along_y1 ? e.y2 : e.y1;
 
-    host::buffer<T> copy(size_t(e.image_size()));
+    host::buffer<T> copy(size_t(e.image()));
     slices_last(e, image, copy.data());
-    host::buffer<T> u2(size_t(e.na * e.nb * e.y2 * e.y1));
+    host::buffer<T> u2(size_t(e.second_volume()));
     // Pass 3: slices o, positions (x3, y3), rows U2(a, ., o, run).
     const pass_layout third = e.runs_along_y1
         ? pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, run, e.nb * e.y2 * run, e.y2 * run}
@@ -68,7 +68,7 @@ void forward_project(const Rays& rays, const T* image, T* sino) {
     copy.reset();
 
     // Pass 2: slices a (a run along y1 when it is full), positions (x2, y2).
-    host::buffer<T> u1(size_t(e.np * e.na * e.nb * e.y1));
+    host::buffer<T> u1(size_t(e.first_volume()));
     const int64_t run2 = e.runs_along_y1 ? e.y1 : 1;
     const pass_layout second{e.na, run2, e.nb, e.nb * e.y2 * run2, e.y2 * run2, run2, e.nb * e.y1, e.na * e.nb * e.y1, e.y1};
     transposed_pass(rays, 2, second, u2.data(), u1.data());
@@ -83,7 +83,7 @@ void forward_project(const Rays& rays, const T* image, T* sino) {
 
 template <class T, class Rays>
 void data_weights(const Rays& rays, T* weights) {
-    const projector_extents e = rays.extents();
+    const pass_shape e = rays.extents();
     const double counts = double(e.ns) * double(e.np) * double(e.na);
     for (int64_t p = 0; p < e.np; ++p)
         for (int64_t a = 0; a < e.na; ++a)
@@ -91,12 +91,10 @@ void data_weights(const Rays& rays, T* weights) {
                 weights[s + (a + p * e.na) * e.ns] = stored_as<T>(rays.s_weight(s) * rays.p_weight(p) / counts);
 }
 
-double forward_project_work_bytes(const projector_extents& e, int element_bytes, int threads) {
-    const double image = double(e.image_size()), u2 = double(e.na) * e.nb * e.y2 * e.y1,
-                 u1 = double(e.np) * e.na * e.nb * e.y1;
-    const double volumes = element_bytes * std::max(image + u2, u2 + u1);
-    const double cells = std::max({double(e.nb) * e.y1, double(e.nb) * e.y2, double(e.x3) * e.y3});
-    const double per_thread = 8.0 * cells + 8.0 * double(e.nb) * std::max(e.y1, e.y2);
+double forward_project_work_bytes(const scan_extents<double>& e, int element_bytes, int threads) {
+    const double volumes = element_bytes * std::max(e.image() + e.second_volume(), e.second_volume() + e.first_volume());
+    const double cells = std::max({e.nb * e.y1, e.nb * e.y2, e.x3 * e.y3});
+    const double per_thread = 8.0 * cells + 8.0 * e.nb * std::max(e.y1, e.y2);
     return volumes + threads * per_thread;
 }
 

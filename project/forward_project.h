@@ -21,6 +21,6 @@ void data_weights(const Rays& rays, T* weights);
 
 // The largest number of bytes a forward projection holds at once beside
 // its image and data (its work volumes, per-thread strips and sums).
-double forward_project_work_bytes(const projector_extents& e, int element_bytes, int threads);
+double forward_project_work_bytes(const scan_extents<double>& e, int element_bytes, int threads);
 
 }  // namespace rayfold

@@ -31,15 +31,15 @@ void project_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     if (nrhs != 10) throw call_error("10 inputs required. [image,np,na,ns,plri,azii,speci,nb,bin_center,type]");
     if (nlhs != 1 && nlhs != 2) throw call_error("One or two outputs required. [sino, weights]");
     const projector_call c = read_projector_call(prhs, names);
-    const projector_extents& e = c.extents;
+    const pass_shape& e = c.extents;
     require_elements(prhs[0], 1, names[0], std::pow(c.nb, c.preset->dims()), "nb^D values (D the type's image dimensions)");
 
     const mxClassID id = c.single ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
     const double bytes = c.single ? 4.0 : 8.0;
     const bool converted = mxGetClassID(prhs[0]) != id;
-    require_memory(bytes * (double(e.data_size()) + double(e.ns) * e.na * e.np +
-                            (converted ? double(e.image_size()) : 0.0)) +
-                   forward_project_work_bytes(e, int(bytes), omp_get_max_threads()));
+    const scan_extents<double> d = extents_of<double>(*c.preset, c.np, c.na, c.ns, c.nb);
+    require_memory(bytes * (d.nb * d.ns * d.na * d.np + d.ns * d.na * d.np + (converted ? d.image() : 0.0)) +
+                   forward_project_work_bytes(d, int(bytes), omp_get_max_threads()));
 
     const mwSize data_dims[] = {mwSize(e.nb), mwSize(e.ns), mwSize(e.na), mwSize(e.np)};
     host::output_guard sino(mxCreateNumericArray(4, data_dims, id, mxREAL));

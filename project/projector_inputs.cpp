@@ -47,10 +47,7 @@ projector_call read_projector_call(const mxArray* const* inputs, const char* con
     if (!c.preset) throw call_error("%s", unsupported_type_message);
     if (c.nb * c.ns > 2147483647.0) throw call_error("nb times ns must not exceed 2147483647.");
 
-    const auto nb = int64_t(c.nb);
-    const scan_preset& p = *c.preset;
-    c.extents = {nb, int64_t(c.np), int64_t(c.na), int64_t(c.ns), p.y1_full ? nb : 1, p.y2_full ? nb : 1,
-                 p.x3_full ? nb : 1, p.y3_full ? nb : 1, p.y1_full};
+    c.extents = shape_of(*c.preset, int64_t(c.np), int64_t(c.na), int64_t(c.ns), int64_t(c.nb));
     return c;
 }
 

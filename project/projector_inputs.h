@@ -16,7 +16,7 @@ namespace rayfold {
 struct projector_call {
     double np, na, ns, plri, azii, speci, nb, bin_center, type;
     const scan_preset* preset;
-    projector_extents extents;
+    pass_shape extents;
     bool single;
 };
 

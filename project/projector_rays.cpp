@@ -13,7 +13,7 @@ namespace {
 // rounded to 32 bits, t = dx * first + dy * second, looked up with limit Z,
 // exactly as the direct passes form them.
 struct direct_pass_geometry {
-    int32_t x_first, y_first;
+    int64_t x_first, y_first;
     const float* first;
     const float* second;
     double Z;
@@ -37,44 +37,39 @@ void fill_direct(const direct_setup<double>& s, const direct_pass_geometry& g, c
 
 }  // namespace
 
-projector_extents lut_rays::extents() const {
-    return {s.nb, s.np, s.na, s.ns, s.y1.length(), s.y2.length(), s.x3.length(), s.y3.length(), s.preset->y1_full};
-}
+pass_shape lut_rays::extents() const { return shape_of(*s.preset, s.np, s.na, s.ns, s.nb); }
 
 pass_cells lut_rays::cells(int pass) const {
-    if (pass == 1) return {s.nb, s.y1.length(), s.ns};
-    if (pass == 2) return {s.nb, s.y2.length(), s.np};
-    return {s.x3.length(), s.y3.length(), s.na};
+    if (pass == 1) return {s.nb, s.ranges.y1.length(), s.ns};
+    if (pass == 2) return {s.nb, s.ranges.y2.length(), s.np};
+    return {s.ranges.x3.length(), s.ranges.y3.length(), s.na};
 }
 
 // The tables of the lookup-table passes (stride 0: the index is the bin).
 void lut_rays::fill(int pass, int64_t l, int32_t* index, float* weight) const {
-    const ray_geometry g = pass == 1   ? ray_geometry{s.y1.first, s.c, 1, s.c, bin_center, s.nb, s.cs.data(),
-                                                    s.ss.data(), 0.0f, table_run::along_y}
-                           : pass == 2 ? ray_geometry{s.y2.first, s.c, 1, s.c, s.c, s.nb, s.cp.data(), s.sp.data(),
-                                                      0.0f, table_run::along_y}
-                                       : ray_geometry{s.y3.first, s.c, s.x3.first, s.c, s.c, s.nb, s.sa.data(),
-                                                      s.ca.data(), 0.0f, table_run::along_y};
+    const image_ranges& r = s.ranges;
+    const axis_range bins{1, s.nb};
+    const ray_geometry g =
+        pass == 1   ? ray_geometry{r.y1, s.c, bins, s.c, bin_center, s.nb, s.ns, s.cs.data(), s.ss.data(), 0.0f, table_run::along_y}
+        : pass == 2 ? ray_geometry{r.y2, s.c, bins, s.c, s.c, s.nb, s.np, s.cp.data(), s.sp.data(), 0.0f, table_run::along_y}
+                    : ray_geometry{r.y3, s.c, r.x3, s.c, s.c, s.nb, s.na, s.sa.data(), s.ca.data(), 0.0f, table_run::along_y};
     const pass_cells n = cells(pass);
     for (int64_t ix = 1; ix <= n.n_x; ++ix)
-        fill_ray_bin_run(g, ix, int32_t(l + 1), n.n_y, index + (ix - 1) * n.n_y, weight + (ix - 1) * n.n_y);
+        fill_ray_bin_run(g, ix, int32_t(l + 1), index + (ix - 1) * n.n_y, weight + (ix - 1) * n.n_y);
 }
 
-projector_extents direct_rays::extents() const {
-    return {s.N, s.Np, s.Na, s.Ns, s.m.extent(), s.s.extent(), s.b.extent(), s.a.extent(),
-            find_scan_preset(s.T)->y1_full};
-}
+pass_shape direct_rays::extents() const { return shape_of(*find_scan_preset(s.T), s.Np, s.Na, s.Ns, s.N); }
 
 pass_cells direct_rays::cells(int pass) const {
-    if (pass == 1) return {s.N, s.m.extent(), s.Ns};
-    if (pass == 2) return {s.N, s.s.extent(), s.Np};
-    return {s.b.extent(), s.a.extent(), s.Na};
+    if (pass == 1) return {s.N, s.m.length(), s.Ns};
+    if (pass == 2) return {s.N, s.s.length(), s.Np};
+    return {s.b.length(), s.a.length(), s.Na};
 }
 
 void direct_rays::fill(int pass, int64_t l, int32_t* index, float* weight) const {
-    const direct_pass_geometry g = pass == 1   ? direct_pass_geometry{1, s.m.lo, s.cs.data(), s.ss.data(), bin_center}
-                                   : pass == 2 ? direct_pass_geometry{1, s.s.lo, s.cp.data(), s.sp.data(), s.c}
-                                               : direct_pass_geometry{s.b.lo, s.a.lo, s.sa.data(), s.ca.data(), s.c};
+    const direct_pass_geometry g = pass == 1   ? direct_pass_geometry{1, s.m.first, s.cs.data(), s.ss.data(), bin_center}
+                                   : pass == 2 ? direct_pass_geometry{1, s.s.first, s.cp.data(), s.sp.data(), s.c}
+                                               : direct_pass_geometry{s.b.first, s.a.first, s.sa.data(), s.ca.data(), s.c};
     fill_direct(s, g, cells(pass), l, index, weight);
 }
 

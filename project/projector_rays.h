@@ -7,18 +7,14 @@
 
 #include "direct/direct_setup.h"
 #include "lut/lut_setup.h"
+#include "lut/scan_extents.h"
 
 #include <cstdint>
 
 namespace rayfold {
 
-// The counts and image extents of one call; runs_along_y1 when y1 is full.
-struct projector_extents {
-    int64_t nb, np, na, ns, y1, y2, x3, y3;
-    bool runs_along_y1;
-    int64_t image_size() const { return y3 * x3 * y2 * y1; }
-    int64_t data_size() const { return nb * ns * na * np; }
-};
+// The projections of a call: nb bins for each (s, a, p).
+inline int64_t data_size(const pass_shape& e) { return e.nb * e.ns * e.na * e.np; }
 
 // The positions a pass reads (x outer, y inner) and its angle count.
 struct pass_cells {
@@ -33,7 +29,7 @@ struct pass_cells {
 struct lut_rays {
     lut_setup s;
     float bin_center;
-    projector_extents extents() const;
+    pass_shape extents() const;
     pass_cells cells(int pass) const;
     void fill(int pass, int64_t l, int32_t* index, float* weight) const;
     // The angle weights of passes 1 and 2, as the module applies them.
@@ -44,7 +40,7 @@ struct lut_rays {
 struct direct_rays {
     direct_setup<double> s;
     double bin_center;
-    projector_extents extents() const;
+    pass_shape extents() const;
     pass_cells cells(int pass) const;
     void fill(int pass, int64_t l, int32_t* index, float* weight) const;
     double s_weight(int64_t k) const;
