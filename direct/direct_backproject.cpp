@@ -177,30 +177,47 @@ void third_pass(const direct_setup<R>& s, const pass_shape& n, const float* work
 }  // namespace
 
 template <class R>
-void direct_backproject(const R* sino, const R& np, const R& na, const R& ns, const R& plri, const R& azii,
-                        const R& speci, const R& nb, const R& bin_center, const R& type, R* image) {
-    const direct_setup<R> s = set_up_direct<R>({np, na, ns, plri, azii, speci, nb, bin_center, type});
+void run_direct_passes(const direct_setup<R>& s, const R* sino, double bin_center, R* image,
+                       const std::function<void(int step)>& step) {
     auto count = [](int32_t v) { return int64_t(v > 0 ? v : 0); };
     const pass_shape n = shape_of(*find_scan_preset(s.T), count(s.Np), count(s.Na), count(s.Ns), count(s.N));
 
     host::buffer<float> work1(size_t(n.first_volume()));
-    by_ref::mexPrintf("Entering first loop", 19);
-    by_ref::mexCallMATLAB(0, nullptr, 0, nullptr, "new_line", 8);
-    first_pass(s, n, sino, double(bin_center), work1.data());
+    step(0);
+    first_pass(s, n, sino, bin_center, work1.data());
     host::end_call_if_interrupted();
 
     host::buffer<float> work2(size_t(n.second_volume()));
-    by_ref::mexPrintf(", second loop", 13);
+    step(1);
     second_pass(s, n, work1.data(), work2.data());
     host::end_call_if_interrupted();
     work1.reset();
 
-    by_ref::mexPrintf(", third loop", 12);
+    step(2);
     third_pass(s, n, work2.data(), image);
     host::end_call_if_interrupted();
-    by_ref::mexPrintf(", DONE.", 7);
+    step(3);
 }
 
+template <class R>
+void direct_backproject(const R* sino, const R& np, const R& na, const R& ns, const R& plri, const R& azii,
+                        const R& speci, const R& nb, const R& bin_center, const R& type, R* image) {
+    const direct_setup<R> s = set_up_direct<R>({np, na, ns, plri, azii, speci, nb, bin_center, type});
+    run_direct_passes<R>(s, sino, double(bin_center), image, [](int step) {
+        if (step == 0) {
+            by_ref::mexPrintf("Entering first loop", 19);
+            by_ref::mexCallMATLAB(0, nullptr, 0, nullptr, "new_line", 8);
+        }
+        if (step == 1) by_ref::mexPrintf(", second loop", 13);
+        if (step == 2) by_ref::mexPrintf(", third loop", 12);
+        if (step == 3) by_ref::mexPrintf(", DONE.", 7);
+    });
+}
+
+template void run_direct_passes<float>(const direct_setup<float>&, const float*, double, float*,
+                                       const std::function<void(int)>&);
+template void run_direct_passes<double>(const direct_setup<double>&, const double*, double, double*,
+                                        const std::function<void(int)>&);
 template void direct_backproject<float>(const float*, const float&, const float&, const float&,
                                         const float&, const float&, const float&, const float&,
                                         const float&, const float&, float*);

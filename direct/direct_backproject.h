@@ -3,7 +3,12 @@
 // rayfold_direct64 and rayfold_direct64_legacy, float in rayfold_direct32.
 #pragma once
 
+#include "direct_setup.h"
+
+#include <functional>
+
 namespace rayfold {
+
 
 // sino holds N*Ns*Na*Np values of R (bin fastest, np angle slowest); image
 // has room for the X*Y*L*K values of the type's preset. The scalars are as
@@ -12,5 +17,13 @@ template <class R>
 void direct_backproject(const R* sino, const R& np, const R& na, const R& ns, const R& plri,
                         const R& azii, const R& speci, const R& nb, const R& bin_center, const R& type,
                         R* image);
+
+// The three passes alone, on a set-up the caller made once (the iterative
+// solvers run them many times, with no text). step(k) tells where the call
+// is: 0 once work1 exists, 1 once pass 1 is done and work2 exists, 2 once
+// pass 2 is done and work1 released, 3 at the end.
+template <class R>
+void run_direct_passes(const direct_setup<R>& s, const R* sino, double bin_center, R* image,
+                       const std::function<void(int step)>& step);
 
 }  // namespace rayfold

@@ -183,31 +183,41 @@ void third_pass(const lut_setup& s, const pass_shape& n, const float* v2, float*
 
 }  // namespace
 
-void backproject_three_pass(const float* sino, float np, float na, float ns, float plri, float azii,
-                            float speci, float nb, float bin_center, float type, float* image) {
-    const lut_setup s = set_up_lut({np, na, ns, plri, azii, speci, nb, bin_center, type});
+void run_lut_passes(const lut_setup& s, const float* sino, float bin_center, float* image,
+                    const std::function<void(int step)>& step) {
     const pass_shape n = shape_of(*s.preset, s.np, s.na, s.ns, s.nb);
 
     nested4<float> v1 = alloc_nested4_f32(n.np, n.na, n.nb, n.y1);  // [p][a][x][y1]
-    const float t0 = clock_reading();
-    mexPrintf("Entering first loop\n");
-    host::show_text();
+    step(0);
     first_pass(s, n, sino, bin_center, v1.row(1, 1, 1));
     host::end_call_if_interrupted();
-    mexPrintf(" second loop, clock=%f\n", seconds_since(t0));
-    host::show_text();
+    step(1);
 
     host::buffer<float> v2(size_t(n.second_volume()));
     second_pass(s, n, v1.row(1, 1, 1), v2.data());
     host::end_call_if_interrupted();
     free_nested4(v1);
-    mexPrintf(" third loop, clock= %f\n", seconds_since(t0));
-    host::show_text();
+    step(2);
 
     third_pass(s, n, v2.data(), image);
     host::end_call_if_interrupted();
-    mexPrintf(" DONE. clock=%f\n", seconds_since(t0));
-    host::show_text();
+    step(3);
+}
+
+void backproject_three_pass(const float* sino, float np, float na, float ns, float plri, float azii,
+                            float speci, float nb, float bin_center, float type, float* image) {
+    const lut_setup s = set_up_lut({np, na, ns, plri, azii, speci, nb, bin_center, type});
+    float t0 = 0;
+    run_lut_passes(s, sino, bin_center, image, [&](int step) {
+        if (step == 0) {
+            t0 = clock_reading();  // after the first volume exists, before its table is made
+            mexPrintf("Entering first loop\n");
+        }
+        if (step == 1) mexPrintf(" second loop, clock=%f\n", seconds_since(t0));
+        if (step == 2) mexPrintf(" third loop, clock= %f\n", seconds_since(t0));
+        if (step == 3) mexPrintf(" DONE. clock=%f\n", seconds_since(t0));
+        host::show_text();
+    });
 }
 
 }  // namespace rayfold
