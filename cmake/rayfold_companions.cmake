@@ -5,7 +5,9 @@
 # next to the modules.
 
 set(RAYFOLD_MODULE_NAMES rayfold_lut32 rayfold_direct64 rayfold_direct64_legacy rayfold_direct32 rayfold_filter)
+list(APPEND RAYFOLD_MODULE_NAMES rayfold_project rayfold_iterate)
 set(RAYFOLD_HELPER_NAMES new_line)
+list(APPEND RAYFOLD_HELPER_NAMES rayfold_sirt rayfold_cgls rayfold_iterative_call)
 if(EXISTS ${PROJECT_SOURCE_DIR}/matlab/rayfold_phantom.m)
   list(APPEND RAYFOLD_HELPER_NAMES rayfold_phantom)
 endif()

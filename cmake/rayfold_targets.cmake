@@ -65,11 +65,13 @@ rayfold_add_module(rayfold_project lower EMBEDDED_CORE rayfold_project_core
 
 # SIRT and CGLS on any matched pair of operators.
 add_library(rayfold_iterative_core STATIC iterative/solvers.cpp)
-target_link_libraries(rayfold_iterative_core PUBLIC rayfold_shared_core)
+target_link_libraries(rayfold_iterative_core PUBLIC rayfold_shared_embedded)
 set(RAYFOLD_ITERATIVE_SOURCES iterative/solvers.cpp iterative/module_operators.cpp)
 add_library(rayfold_module_operators STATIC iterative/module_operators.cpp)
 target_link_libraries(rayfold_module_operators PUBLIC rayfold_iterative_core rayfold_project_core)
+set(RAYFOLD_ITERATE_MODULE_SOURCES ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_LUT_SOURCES} ${RAYFOLD_DIRECT_SOURCES}
+  ${RAYFOLD_PROJECT_SOURCES} ${RAYFOLD_ITERATIVE_SOURCES})
+list(REMOVE_DUPLICATES RAYFOLD_ITERATE_MODULE_SOURCES)
 rayfold_add_module(rayfold_iterate lower EMBEDDED_CORE rayfold_module_operators
   GATEWAY iterative/iterate_gateway.cpp
-  SOURCES ${RAYFOLD_PROJECTOR_MODULE_SOURCES} ${RAYFOLD_LUT_SOURCES} host/upper_binding.cpp
-          direct/direct_sizes.cpp direct/direct_backproject.cpp ${RAYFOLD_ITERATIVE_SOURCES})
+  SOURCES ${RAYFOLD_ITERATE_MODULE_SOURCES})

@@ -4,6 +4,7 @@
 // pair of the data's width. Every check runs before anything is allocated.
 #include "common/call_error.h"
 #include "common/memory_needs.h"
+#include "host/call_display.h"
 #include "host/gateway_runner.h"
 #include "host/host_api.h"
 #include "host/input_values.h"
@@ -82,6 +83,7 @@ double bytes_needed(const projector_call& c, const solve_request& r, bool data_c
 
 void report_line(const iteration_report& r) {
     mexPrintf("iteration %d  residual %.6g  time %.3f s\n", r.iteration, r.residual, r.seconds);
+    host::show_text();
 }
 
 template <class T, class Operators>

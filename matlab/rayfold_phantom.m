@@ -55,7 +55,7 @@ function sino = rayfold_phantom (blobs, np, na, ns, plri, azii, speci, nb, bin_c
 %     img = rayfold_lut32(single(sino), 1, 1, ns, 0, 0, 0, nb, (nb+1)/2, 7);
 %     size(img)    % 32 32: the (y2, y1) plane, its peaks at (24,17) and (12,22)
 %
-%   See also RAYFOLD_LUT32, RAYFOLD_DIRECT64, RAYFOLD_DIRECT32, RAYFOLD_FILTER, RAYFOLD_RECONSTRUCT.
+%   See also RAYFOLD_LUT32, RAYFOLD_DIRECT64, RAYFOLD_DIRECT32, RAYFOLD_FILTER, RAYFOLD_RECONSTRUCT, RAYFOLD_PROJECT, RAYFOLD_SIRT, RAYFOLD_CGLS.
 
   if (nargin ~= 10 && nargin ~= 12)
     error (['rayfold_phantom: ten inputs required: (blobs, np, na, ns, plri, azii, speci, nb, bin_center, type),', ...

@@ -52,7 +52,8 @@
 %     Input 2 (np) must be a full array, not sparse.
 %     Input 2 (np) must be a scalar, not empty.
 %     Input 2 (np) must be a whole count of at least 1; it is 2.5.
-%     Input 10 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14 ...
+%     Input 10 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14
+%         (a fraction is accepted only where it keeps the image shape of its whole part); it is 8.
 %     Input 1 (image) must hold nb^D values (D the type's image dimensions),
 %         16 elements; it holds 15.
 %     These inputs need ... GiB for the image and the work buffers, more than

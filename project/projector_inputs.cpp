@@ -44,7 +44,7 @@ projector_call read_projector_call(const mxArray* const* inputs, const char* con
     c.bin_center = scalar(8);
     c.type = scalar(9);
     c.preset = std::isfinite(c.type) ? preset_for_type(std::floor(c.type), dimension_count(c.type)) : nullptr;
-    if (!c.preset) throw call_error("%s", unsupported_type_message);
+    if (!c.preset) throw call_error(unsupported_type_message, c.type);
     if (c.nb * c.ns > 2147483647.0) throw call_error("nb times ns must not exceed 2147483647.");
 
     c.extents = shape_of(*c.preset, int64_t(c.np), int64_t(c.na), int64_t(c.ns), int64_t(c.nb));
