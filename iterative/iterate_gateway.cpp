@@ -8,6 +8,7 @@
 #include "host/gateway_runner.h"
 #include "host/host_api.h"
 #include "host/input_values.h"
+#include "host/result_copies.h"
 #include "module_operators.h"
 #include "project/forward_project.h"
 #include "project/projector_inputs.h"
@@ -109,7 +110,8 @@ void iterate_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     const int dims = c.preset->dims();
     const solve_request r = read_request(prhs, std::pow(c.nb, dims));
     const mxClassID id = c.single ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
-    require_memory(bytes_needed(c, r, mxGetClassID(prhs[0]) != id));
+    require_memory(peak_bytes(bytes_needed(c, r, mxGetClassID(prhs[0]) != id),
+                              (c.single ? 4.0 : 8.0) * std::pow(c.nb, dims), host::result_copies));
 
     mwSize lengths[4];
     for (int i = 0; i < dims; ++i) lengths[i] = mwSize(c.nb);

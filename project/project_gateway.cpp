@@ -8,6 +8,7 @@
 #include "host/gateway_runner.h"
 #include "host/host_api.h"
 #include "host/input_values.h"
+#include "host/result_copies.h"
 #include "projector_inputs.h"
 
 #include <omp.h>
@@ -38,8 +39,10 @@ void project_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     const double bytes = c.single ? 4.0 : 8.0;
     const bool converted = mxGetClassID(prhs[0]) != id;
     const scan_extents<double> d = extents_of<double>(*c.preset, c.np, c.na, c.ns, c.nb);
-    require_memory(bytes * (d.nb * d.ns * d.na * d.np + d.ns * d.na * d.np + (converted ? d.image() : 0.0)) +
-                   forward_project_work_bytes(d, int(bytes), omp_get_max_threads()));
+    const double outputs = bytes * (d.nb * d.ns * d.na * d.np + d.ns * d.na * d.np);
+    require_memory(peak_bytes(outputs + bytes * (converted ? d.image() : 0.0) +
+                                  forward_project_work_bytes(d, int(bytes), omp_get_max_threads()),
+                              outputs, host::result_copies));
 
     const mwSize data_dims[] = {mwSize(e.nb), mwSize(e.ns), mwSize(e.na), mwSize(e.np)};
     host::output_guard sino(mxCreateNumericArray(4, data_dims, id, mxREAL));
