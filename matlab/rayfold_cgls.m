@@ -12,21 +12,12 @@ function image = rayfold_cgls (sino, np, na, ns, plri, azii, speci, nb, bin_cent
 %   noisy data stop early. Everything runs inside one call, with no round
 %   trip through Octave per iteration.
 %
-%   Inputs: the ten inputs of the backprojectors (see rayfold_lut32), with
-%   SINO in the class to compute in: single, or double (other numeric
-%   classes are converted to double). The counts NP, NA, NS and NB must be
-%   whole numbers of at least 1, and NUMEL(SINO) = NB*NS*NA*NP.
-%
-%   Options (name-value pairs, names in any case):
-%     'Iterations'   number of iterations, a whole number >= 0 (default 20)
-%     'Tolerance'    stop once ||R*IMAGE - SINO||_W / ||SINO||_W is at most
-%                    this (default 0: run every iteration)
-%     'Initial'      the image to start from, NB^D values (default zeros)
-%     'Verbose'      print one line per iteration as it ends: its number,
-%                    the relative residual and the seconds so far
-%
-%   Output: IMAGE, an array of D dimensions of side NB in the class of the
-%   computation, D and the axes those of TYPE (see rayfold_lut32).
+%   Inputs, options and output are those of rayfold_sirt, without
+%   'NonNegative' (clipping would break the conjugate directions): the ten
+%   inputs of the backprojectors, then 'Iterations' (default 20),
+%   'Tolerance' on the relative weighted residual, 'Initial' and 'Verbose'.
+%   IMAGE is an array of D dimensions of side NB in the class of SINO
+%   (single, or double for every other class).
 %
 %   Example: data made by the projector itself are fitted closely.
 %     nb = 33; ns = 12; c = (nb + 1) / 2;
