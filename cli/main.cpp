@@ -37,8 +37,10 @@ const command commands[] = {
      rayfold::cli::demo_command},
     {"run",
      "  rayfold run --module M --in IN.mat --out OUT.mat [--png FILE] [--transcript FILE]\n"
-     "              [--format auto|5|7.3] [--quiet] [--modules DIR]\n"
+     "              [--format auto|5|7.3] [--memory SIZE] [--quiet] [--modules DIR]\n"
      "Calls module M with the ten inputs read by name from IN.mat and writes image to OUT.mat.\n"
+     "--memory SIZE (2GiB, 512MiB): computes the image slab by slab within SIZE, writing each slab\n"
+     "  into the output (version 7.3) as it is done, so that the image is never whole in memory.\n"
      "--format: 5 is what Octave writes with save -v7 (and -v6), 7.3 the HDF5-based format for\n"
      "  data over 2 GiB; auto takes 5 unless the image needs 7.3.\n",
      rayfold::cli::run_command},

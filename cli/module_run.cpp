@@ -53,4 +53,9 @@ embedded::call_result run_module(const embedded::module& module, const std::stri
     return result;
 }
 
+void with_ctrl_c_interrupt(const std::function<void()>& body) {
+    const interrupt_on_ctrl_c ctrl_c;
+    body();
+}
+
 }  // namespace rayfold::cli

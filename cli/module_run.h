@@ -5,6 +5,7 @@
 #include "embedded_host.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,8 @@ const embedded::module& load_module(const std::string& folder, const std::string
 // it and the progress of its passes; nothing when quiet.
 embedded::call_result run_module(const embedded::module& module, const std::string& name,
                                  const std::vector<const mxArray*>& inputs, bool quiet, std::FILE* out = stdout);
+
+// Runs body() with Ctrl-C raising the host's interrupt flag, as during run_module.
+void with_ctrl_c_interrupt(const std::function<void()>& body);
 
 }  // namespace rayfold::cli

@@ -1,6 +1,8 @@
 // rayfold run: one module call on inputs read from a MAT file, the image
 // written to another. The inputs keep the classes they were stored with.
 #include "atomic_file.h"
+#include "byte_size.h"
+#include "common/call_error.h"
 #include "commands.h"
 #include "image_picture.h"
 #include "image_values.h"
@@ -8,6 +10,7 @@
 #include "module_files.h"
 #include "module_run.h"
 #include "options.h"
+#include "slab_run.h"
 
 #include <cstdio>
 
@@ -30,13 +33,30 @@ void write_picture(const std::string& png, const std::vector<embedded::array_ptr
     std::printf("picture: %s\n", png.c_str());
 }
 
+// --memory: slab by slab into a version 7.3 file, the image never whole in memory.
+int run_with_memory_budget(const options& o, const std::string& module, const std::vector<const mxArray*>& raw) {
+    const double budget = parse_byte_size(o.text("memory"), "--memory");
+    try {
+        std::string transcript;
+        with_ctrl_c_interrupt([&] { transcript = run_in_slabs(module, raw, o.text("out"), budget); });
+        if (o.has("transcript")) write_text_file(o.text("transcript"), transcript);
+    } catch (const call_error& e) {
+        std::fprintf(stderr, "rayfold: %s failed: %s\n", module.c_str(), e.text());
+        return 1;
+    }
+    std::printf("image: written to %s slab by slab\n", o.text("out").c_str());
+    return 0;
+}
+
 }  // namespace
 
 int run_command(const std::vector<std::string>& args) {
-    const options o(args, {"module", "in", "out", "png", "transcript", "modules", "format"}, {"quiet"});
+    const options o(args, {"module", "in", "out", "png", "transcript", "modules", "format", "memory"}, {"quiet"});
     const std::string module = o.required("module"), in_path = o.required("in"), out_path = o.required("out");
     if (!is_module_name(module)) throw usage_error("--module: no module named '" + module + "'");
     const mat_format format = format_option(o);
+    if (o.has("memory") && (format == mat_format::v5 || o.has("png")))
+        throw usage_error("--memory writes a version 7.3 file and no picture: --format 5 and --png do not go with it");
     for (const char* file : {"out", "png", "transcript"})
         if (o.has(file)) require_writable_folder(o.text(file));
 
@@ -49,6 +69,7 @@ int run_command(const std::vector<std::string>& args) {
     }
     std::vector<const mxArray*> raw;
     for (const auto& a : in) raw.push_back(a.get());
+    if (o.has("memory")) return run_with_memory_budget(o, module, raw);
     const embedded::module& m = load_module(module_folder(o.text("modules")), module);
     const embedded::call_result r = run_module(m, module, raw, o.has("quiet"));
     if (o.has("transcript")) write_text_file(o.text("transcript"), r.transcript);
