@@ -9,7 +9,6 @@
 #include <cstdio>
 
 namespace rayfold::cli {
-namespace {
 
 double element_bytes(mxClassID id) {
     switch (id) {
@@ -19,8 +18,6 @@ double element_bytes(mxClassID id) {
     default: return 1;
     }
 }
-
-}  // namespace
 
 double input_bytes(const std::vector<const mxArray*>& inputs) {
     double bytes = 0;
@@ -32,9 +29,9 @@ std::string run_in_slabs(const std::string& module, const std::vector<const mxAr
                          const std::string& out_path, double budget, std::FILE* out) {
     const slab_plan plan = plan_slabs(module, inputs.data());
     const slab_schedule schedule = schedule_within(plan, budget, input_bytes(inputs), plan.positions);
-    std::fprintf(out, "%s: %lld slabs of %lld positions, at most %s held\n", module.c_str(),
+    std::fprintf(out, "%s: %lld slabs of %lld position%s, at most %s held\n", module.c_str(),
                  static_cast<long long>(schedule.count()), static_cast<long long>(schedule.width),
-                 format_bytes(slab_run_bytes(plan, input_bytes(inputs), schedule.width)).c_str());
+                 schedule.width == 1 ? "" : "s", format_bytes(slab_run_bytes(plan, input_bytes(inputs), schedule.width)).c_str());
     std::string transcript;
     write_atomically(out_path, [&](const std::string& temporary) {
         mat73_slab_file file(temporary, "image", plan.image_class, plan.dims);

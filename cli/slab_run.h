@@ -14,6 +14,9 @@
 
 namespace rayfold::cli {
 
+// Bytes of one element of a numeric class.
+double element_bytes(mxClassID id);
+
 // Bytes of the inputs as held by the program.
 double input_bytes(const std::vector<const mxArray*>& inputs);
 

@@ -1,0 +1,204 @@
+// rayfold-mpi: one module call spread over the ranks of an MPI job. The
+// image is cut into slabs that the ranks take in turn (slab k on rank
+// k mod size), each rank using every core it was given; rank 0 also writes
+// every slab into the output file in order, its own and those the others
+// send. A rank that fails aborts the job; a job that ends early leaves no
+// output file.
+#include "atomic_file.h"
+#include "byte_size.h"
+#include "common/call_error.h"
+#include "mat73_slab_file.h"
+#include "mat_file.h"
+#include "module_files.h"
+#include "mpi_transfer.h"
+#include "options.h"
+#include "slab_modules.h"
+#include "slab_progress.h"
+#include "slab_run.h"
+
+#include <mpi.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace rayfold;
+using namespace rayfold::cli;
+
+const char* usage =
+    "usage: mpirun [-n K] rayfold-mpi run --module M --in IN.mat --out OUT.mat [--memory SIZE]\n"
+    "  the ranks take slabs of the image in turn; rank 0 writes them into OUT.mat (version 7.3).\n"
+    "  --memory SIZE (2GiB, 512MiB): what each rank may hold; without it the image is cut into\n"
+    "  four slabs per rank.\n";
+
+// The temporary output, removed when the launcher stops the job (it sends
+// SIGTERM to every rank once one has failed or died).
+char temporary_path[4096] = "";
+
+void remove_temporary_and_exit(int) {
+    if (temporary_path[0]) unlink(temporary_path);
+    _exit(1);
+}
+
+void remove_temporary_on_termination(const std::string& path) {
+    std::snprintf(temporary_path, sizeof temporary_path, "%s", path.c_str());
+    struct sigaction action {};
+    action.sa_handler = remove_temporary_and_exit;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+}
+
+[[noreturn]] void abort_job(int rank, const std::string& what) {
+    if (temporary_path[0]) unlink(temporary_path);
+    std::fprintf(stderr, "rayfold-mpi: rank %d: %s\n", rank, what.c_str());
+    std::fflush(stderr);
+    MPI_Abort(MPI_COMM_WORLD, 1);
+    _exit(1);  // not reached
+}
+
+struct job {
+    std::string module, out;
+    double budget = std::numeric_limits<double>::infinity();
+    int rank = 0, size = 1;
+};
+
+// Rank 0 says whether to go on (0) or the exit status everyone returns.
+int agree(int status) {
+    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    return status;
+}
+
+// Rank 0: reads the inputs and runs the module's checks; 0 when the run can start.
+int prepare(const job& j, const options& o, std::vector<embedded::array_ptr>& in) {
+    try {
+        require_writable_folder(j.out);
+        in = read_module_inputs(o.required("in"));
+        std::vector<const mxArray*> raw;
+        for (const auto& a : in) raw.push_back(a.get());
+        plan_slabs(j.module, raw.data());
+        return 0;
+    } catch (const call_error& e) {
+        std::fprintf(stderr, "rayfold-mpi: %s failed: %s\n", j.module.c_str(), e.text());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rayfold-mpi: %s\n", e.what());
+    }
+    return 1;
+}
+
+// Slab k of the schedule into `buffer`, or the end of the job.
+void compute_or_abort(const job& j, const std::vector<const mxArray*>& raw, const slab_range& r, void* buffer) {
+    try {
+        compute_slab(j.module, raw.data(), r, buffer);
+        embedded::take_loose_transcript();  // the module's text of each slab is not shown
+    } catch (const call_error& e) {
+        abort_job(j.rank, j.module + " failed: " + e.text());
+    } catch (const std::exception& e) {
+        abort_job(j.rank, e.what());
+    }
+}
+
+void write_slabs(const job& j, const std::vector<const mxArray*>& raw, const slab_plan& plan, const slab_schedule& s) {
+    write_atomically(j.out, [&](const std::string& temporary) {
+        remove_temporary_on_termination(temporary);
+        mat73_slab_file file(temporary, "image", plan.image_class, plan.dims);
+        slab_buffer buffer(plan, s.width);
+        slab_progress progress(j.module + " on " + std::to_string(j.size) + " ranks", s.count(), stdout);
+        for (int64_t k = 0; k < s.count(); ++k) {
+            const slab_range r = s.slab(k);
+            const int owner = int(k % j.size);
+            if (owner == 0) compute_or_abort(j, raw, r, buffer.data.get());
+            else receive_bytes(buffer.data.get(), buffer.bytes(r), owner, MPI_COMM_WORLD);
+            file.write(slab_offset(plan, r), uint64_t(r.width() * plan.elements_per_position), buffer.data.get());
+            progress.done(k + 1);
+        }
+        progress.finish();
+        file.finish();
+    });
+}
+
+void send_slabs(const job& j, const std::vector<const mxArray*>& raw, const slab_plan& plan, const slab_schedule& s) {
+    slab_buffer buffer(plan, s.width);
+    for (int64_t k = j.rank; k < s.count(); k += j.size) {
+        const slab_range r = s.slab(k);
+        compute_or_abort(j, raw, r, buffer.data.get());
+        send_bytes(buffer.data.get(), buffer.bytes(r), 0, MPI_COMM_WORLD);
+    }
+}
+
+int run(const std::vector<std::string>& args, job& j) {
+    const options o(args, {"module", "in", "out", "memory"});
+    j.module = o.required("module");
+    j.out = o.required("out");
+    o.required("in");
+    if (!is_module_name(j.module)) throw usage_error("--module: no module named '" + j.module + "'");
+    if (o.has("memory")) j.budget = parse_byte_size(o.text("memory"), "--memory");
+
+    std::vector<embedded::array_ptr> in;
+    if (int status = agree(j.rank == 0 ? prepare(j, o, in) : 0)) return status;
+    in = broadcast_inputs(std::move(in), MPI_COMM_WORLD);
+    std::vector<const mxArray*> raw;
+    for (const auto& a : in) raw.push_back(a.get());
+
+    slab_plan plan;
+    slab_schedule schedule;
+    try {
+        plan = plan_slabs(j.module, raw.data());
+        const int64_t even_split = std::max<int64_t>(1, (plan.positions + 4 * j.size - 1) / (4 * j.size));
+        schedule = schedule_within(plan, j.budget, input_bytes(raw), even_split);
+    } catch (const call_error& e) {
+        abort_job(j.rank, j.module + " failed: " + e.text());
+    } catch (const std::exception& e) {
+        if (j.rank == 0) std::fprintf(stderr, "rayfold-mpi: %s\n", e.what());
+        return 1;  // every rank reaches the same verdict
+    }
+    if (j.rank == 0) {
+        std::printf("%s: %lld slabs of %lld position%s on %d ranks, at most %s held by each\n",
+                    j.module.c_str(), static_cast<long long>(schedule.count()), static_cast<long long>(schedule.width),
+                    schedule.width == 1 ? "" : "s", j.size,
+                    format_bytes(slab_run_bytes(plan, input_bytes(raw), schedule.width)).c_str());
+        std::fflush(stdout);
+        try {
+            write_slabs(j, raw, plan, schedule);
+        } catch (const std::exception& e) {
+            abort_job(0, e.what());
+        }
+        std::printf("image: written to %s\n", j.out.c_str());
+    } else {
+        send_slabs(j, raw, plan, schedule);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    MPI_Init(&argc, &argv);
+    job j;
+    MPI_Comm_rank(MPI_COMM_WORLD, &j.rank);
+    MPI_Comm_size(MPI_COMM_WORLD, &j.size);
+    const std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
+    const std::string command = argc > 1 ? argv[1] : "";
+    int status = 0;
+    try {
+        if (command == "help" || command == "--help" || command == "-h") {
+            if (j.rank == 0) std::fputs(usage, stdout);
+        } else if (command != "run") {
+            throw usage_error(command.empty() ? "no subcommand given" : "unknown subcommand '" + command + "'");
+        } else {
+            status = run(args, j);
+        }
+    } catch (const usage_error& e) {
+        if (j.rank == 0) std::fprintf(stderr, "rayfold-mpi: %s\n%s", e.what(), usage);
+        status = 2;
+    }
+    MPI_Finalize();
+    return status;
+}

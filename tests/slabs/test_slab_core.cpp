@@ -1,0 +1,107 @@
+// Any slab of any module's image, computed alone, equals the same elements
+// of the whole call bit for bit: every scan type, odd and even sides, slabs
+// of one position, uneven splits. Refusals carry the module's own message.
+#include "common/call_error.h"
+#include "module_call.h"
+#include "slab_modules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+using namespace testing_support;
+using rayfold::slab_plan;
+using rayfold::slab_range;
+
+struct scan {
+    scalars s;
+    const char* what;
+};
+
+const scan scans[] = {
+    {{3, 2, 4, 0.1, 0.25, 0.3, 7, 4.0, 1}, "type 1, odd nb"},
+    {{2, 3, 3, 0.4, -0.2, 0.05, 6, 3.2, 1}, "type 1, even nb, bin_center off centre"},
+    {{3, 2, 5, 0.2, 0.3, 0.1, 8, 4.5, 2}, "type 2"},
+    {{3, 2, 4, 0.2, 0.3, 0.1, 8, 4.5, 3}, "type 3"},
+    {{3, 3, 4, 0.2, 0.3, 0.1, 9, 5.0, 4}, "type 4"},
+    {{2, 3, 6, 0.2, 0.3, 0.1, 10, 5.5, 5}, "type 5"},
+    {{3, 2, 6, 0.2, 0.3, 0.1, 9, 5.0, 6}, "type 6"},
+    {{4, 2, 8, 0.2, 0.3, 0.1, 12, 6.5, 7}, "type 7, even nb"},
+    {{3, 4, 3, 0.2, 0.3, 0.7, 8, 4.5, 14}, "type 14, even nb"},
+    {{4, 3, 2, 0.2, 0.3, 0.7, 9, 4.0, 14}, "type 14, odd nb"},
+};
+
+// Slab widths along the slab axis, the last one taking what is left.
+std::vector<std::vector<int64_t>> splits(int64_t nb) {
+    return {{nb}, std::vector<int64_t>(size_t(nb), 1), {3, 1, nb - 4}, {nb - 1, 1}, {2, nb - 3, 1}};  // nb >= 5
+}
+
+TEST(SlabCore, EverySlabEqualsTheWholeCall) {
+    for (const char* m : {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"}) {
+        for (const scan& sc : scans) {
+            const size_t n = size_t(sc.s.np) * size_t(sc.s.na) * size_t(sc.s.ns) * size_t(sc.s.nb);
+            const auto inputs = make_inputs(test_sinogram(n, unsigned(n) + 7), sc.s, module_class(m), mxDOUBLE_CLASS);
+            std::vector<const mxArray*> raw;
+            for (const auto& a : inputs) raw.push_back(a.get());
+            const embedded::call_result whole = call(m, inputs);
+            ASSERT_FALSE(whole.failed) << m << ", " << sc.what << ": " << whole.message;
+            const mxArray* image = whole.outputs[0].get();
+
+            const slab_plan plan = rayfold::cli::plan_slabs(m, raw.data());
+            EXPECT_EQ(plan.dims, std::vector<size_t>(mxGetDimensions(image),
+                                                     mxGetDimensions(image) + mxGetNumberOfDimensions(image)))
+                << m << ", " << sc.what;
+            EXPECT_EQ(plan.image_class, mxGetClassID(image)) << m << ", " << sc.what;
+            ASSERT_EQ(size_t(plan.positions * plan.elements_per_position), mxGetNumberOfElements(image));
+            const size_t bytes_per_position = size_t(plan.elements_per_position) * plan.element_bytes();
+            const auto* want = static_cast<const unsigned char*>(mxGetData(image));
+
+            for (const auto& widths : splits(plan.positions)) {
+                ASSERT_EQ(std::accumulate(widths.begin(), widths.end(), int64_t(0)), plan.positions);
+                std::vector<unsigned char> got(size_t(plan.positions) * bytes_per_position, 0xA5);
+                int64_t first = 1;
+                for (int64_t w : widths) {
+                    const slab_range r{first, first + w - 1};
+                    rayfold::cli::compute_slab(m, raw.data(), r, got.data() + size_t(first - 1) * bytes_per_position);
+                    first += w;
+                }
+                EXPECT_EQ(std::memcmp(got.data(), want, got.size()), 0)
+                    << m << ", " << sc.what << ", " << widths.size() << " slabs, the first " << widths[0] << " wide";
+            }
+            embedded::take_loose_transcript();
+        }
+    }
+}
+
+TEST(SlabCore, RefusalsCarryTheModulesMessage) {
+    const scalars good{2, 2, 2, 0, 0, 0, 6, 3.5, 1};
+    const std::vector<double> sino = test_sinogram(2 * 2 * 2 * 6);
+    struct refusal {
+        scalars s;
+        size_t sino_size;
+    } refusals[] = {
+        {{2, 2, 2, 0, 0, 0, 6, 3.5, 9}, sino.size()},  // no preset
+        {good, sino.size() - 1},                        // inconsistent counts
+    };
+    for (const char* m : {"rayfold_lut32", "rayfold_direct64", "rayfold_direct32"}) {
+        for (const refusal& f : refusals) {
+            const auto inputs = make_inputs(std::vector<double>(sino.begin(), sino.begin() + long(f.sino_size)), f.s,
+                                            module_class(m), mxDOUBLE_CLASS);
+            std::vector<const mxArray*> raw;
+            for (const auto& a : inputs) raw.push_back(a.get());
+            const embedded::call_result whole = call(m, inputs);
+            ASSERT_TRUE(whole.failed) << m;
+            try {
+                rayfold::cli::plan_slabs(m, raw.data());
+                ADD_FAILURE() << m << " planned slabs for inputs it refuses";
+            } catch (const rayfold::call_error& e) {
+                EXPECT_EQ(std::string(e.text()), whole.message) << m;
+            }
+        }
+    }
+}
+
+}  // namespace
