@@ -120,6 +120,7 @@ void write_slabs(const job& j, const std::vector<const mxArray*>& raw, const sla
             progress.done(k + 1);
         }
         progress.finish();
+        write_tail(file, plan);
         file.finish();
     });
 }

@@ -1,43 +1,46 @@
-// Stand-in until the cores take slab ranges: each slab is cut from a
-// whole call of the module.
 #include "slab_modules.h"
 
 #include "common/call_error.h"
-#include "module_files.h"
-#include "module_run.h"
+#include "direct/direct_slabs.h"
+#include "host/gateway_runner.h"
+#include "lut/lut_slabs.h"
 
-#include <cstring>
+#include <stdexcept>
 
 namespace rayfold::cli {
 namespace {
 
-embedded::call_result whole_image(const std::string& module, const mxArray* const* inputs) {
-    const embedded::module& m = load_module(module_folder(""), module);
-    embedded::call_result r = m.call(1, std::vector<const mxArray*>(inputs, inputs + 10));
-    if (r.failed) throw call_error("%s", r.message.c_str());
-    return r;
+// Runs body as a module call would: a failure to obtain memory becomes the
+// module's own out-of-memory refusal, after every buffer is released.
+template <class Body>
+void as_module_call(Body&& body) {
+    host::run_gateway(body, [](const char* message) { throw call_error("%s", message); });
 }
+
+mxArray* const* writable(const mxArray* const* inputs) { return const_cast<mxArray* const*>(inputs); }
 
 }  // namespace
 
 slab_plan plan_slabs(const std::string& module, const mxArray* const* inputs) {
-    const embedded::call_result r = whole_image(module, inputs);
-    const mxArray* image = r.outputs[0].get();
-    slab_plan p;
-    p.dims.assign(mxGetDimensions(image), mxGetDimensions(image) + mxGetNumberOfDimensions(image));
-    p.image_class = mxGetClassID(image);
-    p.positions = int64_t(mxGetScalar(inputs[7]));
-    p.elements_per_position = int64_t(mxGetNumberOfElements(image)) / p.positions;
-    p.bytes_per_position = double(p.elements_per_position) * double(p.element_bytes());
-    return p;
+    slab_plan plan;
+    as_module_call([&] {
+        if (module == "rayfold_lut32") plan = plan_lut_slabs(inputs);
+        else if (module == "rayfold_direct64" || module == "rayfold_direct64_legacy")
+            plan = plan_direct_slabs<double>(writable(inputs));
+        else if (module == "rayfold_direct32") plan = plan_direct_slabs<float>(writable(inputs));
+        else throw std::invalid_argument("no module named " + module);
+    });
+    return plan;
 }
 
 void compute_slab(const std::string& module, const mxArray* const* inputs, slab_range range, void* out) {
-    const slab_plan p = plan_slabs(module, inputs);
-    const size_t bytes = size_t(p.elements_per_position) * p.element_bytes();
-    const embedded::call_result r = whole_image(module, inputs);
-    std::memcpy(out, static_cast<const char*>(mxGetData(r.outputs[0].get())) + size_t(range.first - 1) * bytes,
-                size_t(range.width()) * bytes);
+    as_module_call([&] {
+        if (module == "rayfold_lut32") compute_lut_slab(inputs, range, static_cast<float*>(out));
+        else if (module == "rayfold_direct64" || module == "rayfold_direct64_legacy")
+            compute_direct_slab<double>(writable(inputs), range, static_cast<double*>(out));
+        else if (module == "rayfold_direct32") compute_direct_slab<float>(writable(inputs), range, static_cast<float*>(out));
+        else throw std::invalid_argument("no module named " + module);
+    });
 }
 
 }  // namespace rayfold::cli

@@ -7,6 +7,7 @@
 #include "slab_progress.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace rayfold::cli {
 
@@ -23,6 +24,12 @@ double input_bytes(const std::vector<const mxArray*>& inputs) {
     double bytes = 0;
     for (const mxArray* a : inputs) bytes += double(mxGetNumberOfElements(a)) * element_bytes(mxGetClassID(a));
     return bytes;
+}
+
+void write_tail(mat73_slab_file& file, const slab_plan& plan) {
+    if (plan.tail_elements <= 0) return;
+    const std::vector<char> zeros(size_t(plan.tail_elements) * plan.element_bytes(), 0);
+    file.write(uint64_t(plan.positions * plan.elements_per_position), uint64_t(plan.tail_elements), zeros.data());
 }
 
 std::string run_in_slabs(const std::string& module, const std::vector<const mxArray*>& inputs,
@@ -45,6 +52,7 @@ std::string run_in_slabs(const std::string& module, const std::vector<const mxAr
             progress.done(k + 1);
         }
         progress.finish();
+        write_tail(file, plan);
         file.finish();
     });
     return transcript;

@@ -35,6 +35,11 @@ inline uint64_t slab_offset(const slab_plan& plan, const slab_range& r) {
     return uint64_t(r.first - 1) * uint64_t(plan.elements_per_position);
 }
 
+class mat73_slab_file;
+
+// Zeros into the elements past the last slab, as a new host array has them.
+void write_tail(mat73_slab_file& file, const slab_plan& plan);
+
 // Runs the module slab by slab into `out_path`, written to a temporary file
 // beside it and renamed when complete. Returns the module's text of every
 // slab. A refusal by the module escapes as rayfold::call_error, anything else

@@ -2,7 +2,7 @@
 
 set(RAYFOLD_SHARED_SOURCES
   common/available_memory.cpp common/memory_needs.cpp host/input_values.cpp host/input_checks.cpp lut/scan_preset.cpp)
-set(RAYFOLD_LUT_SOURCES lut/lut_setup.cpp lut/ray_bin_table.cpp lut/backproject_three_pass.cpp)
+set(RAYFOLD_LUT_SOURCES lut/lut_setup.cpp lut/ray_bin_table.cpp lut/backproject_three_pass.cpp lut/lut_checks.cpp)
 
 # The embedded host, and the cores built against it (tests link these directly).
 add_library(rayfold_embedded_host SHARED host/embedded/embedded_arrays.cpp host/embedded/embedded_calls.cpp
@@ -20,7 +20,8 @@ add_library(rayfold_shared_embedded STATIC ${RAYFOLD_SHARED_SOURCES} host/interr
 target_include_directories(rayfold_shared_embedded PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(rayfold_shared_embedded PUBLIC rayfold_embedded_host OpenMP::OpenMP_CXX)
 
-add_library(rayfold_lut_core STATIC ${RAYFOLD_LUT_SOURCES})
+# The slab entries are no part of a module: the command line calls them.
+add_library(rayfold_lut_core STATIC ${RAYFOLD_LUT_SOURCES} lut/lut_slabs.cpp)
 target_link_libraries(rayfold_lut_core PUBLIC rayfold_shared_embedded)
 
 rayfold_add_module(rayfold_lut32 lower EMBEDDED_CORE rayfold_lut_core
@@ -29,7 +30,7 @@ rayfold_add_module(rayfold_lut32 lower EMBEDDED_CORE rayfold_lut_core
 
 set(RAYFOLD_DIRECT_SOURCES host/upper_binding.cpp direct/direct_setup.cpp direct/direct_sizes.cpp
   direct/direct_backproject.cpp)
-add_library(rayfold_direct_core STATIC ${RAYFOLD_DIRECT_SOURCES})
+add_library(rayfold_direct_core STATIC ${RAYFOLD_DIRECT_SOURCES} direct/direct_slabs.cpp)
 target_link_libraries(rayfold_direct_core PUBLIC rayfold_shared_embedded)
 
 foreach(module rayfold_direct64 rayfold_direct64_legacy rayfold_direct32)

@@ -18,6 +18,8 @@ struct slab_plan {
     int64_t elements_per_position = 0;  // image elements at one position of the slab axis
     double fixed_bytes = 0;             // held by a slab call of any width (tables, a converted sino)
     double bytes_per_position = 0;      // added by each position of a slab (work volumes, its image)
+    int64_t tail_elements = 0;          // past the last slab: left zero, as the host makes a new array
+                                        // (a direct module's column for a fractional nb)
 
     size_t element_bytes() const { return image_class == mxSINGLE_CLASS ? 4 : 8; }
 };

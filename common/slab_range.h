@@ -14,4 +14,7 @@ struct slab_range {
     int64_t width() const { return last >= first ? last - first + 1 : 0; }
 };
 
+// Every position of the slab axis: a whole call.
+inline constexpr slab_range every_position{1, INT64_MAX};
+
 }  // namespace rayfold

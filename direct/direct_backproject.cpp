@@ -180,7 +180,8 @@ template <class R>
 void run_direct_passes(const direct_setup<R>& s, const R* sino, double bin_center, R* image,
                        const std::function<void(int step)>& step) {
     auto count = [](int32_t v) { return int64_t(v > 0 ? v : 0); };
-    const pass_shape n = shape_of(*find_scan_preset(s.T), count(s.Np), count(s.Na), count(s.Ns), count(s.N));
+    const pass_shape n = shape_over(shape_of(*find_scan_preset(s.T), count(s.Np), count(s.Na), count(s.Ns), count(s.N)),
+                                    s.m, s.s);
 
     host::buffer<float> work1(size_t(n.first_volume()));
     step(0);
@@ -201,8 +202,10 @@ void run_direct_passes(const direct_setup<R>& s, const R* sino, double bin_cente
 
 template <class R>
 void direct_backproject(const R* sino, const R& np, const R& na, const R& ns, const R& plri, const R& azii,
-                        const R& speci, const R& nb, const R& bin_center, const R& type, R* image) {
-    const direct_setup<R> s = set_up_direct<R>({np, na, ns, plri, azii, speci, nb, bin_center, type});
+                        const R& speci, const R& nb, const R& bin_center, const R& type, R* image,
+                        const slab_range& slab) {
+    direct_setup<R> s = set_up_direct<R>({np, na, ns, plri, azii, speci, nb, bin_center, type});
+    narrow_to_slab(s.m, s.s, find_scan_preset(s.T)->y1_full, slab);
     run_direct_passes<R>(s, sino, double(bin_center), image, [](int step) {
         if (step == 0) {
             by_ref::mexPrintf("Entering first loop", 19);
@@ -220,9 +223,9 @@ template void run_direct_passes<double>(const direct_setup<double>&, const doubl
                                         const std::function<void(int)>&);
 template void direct_backproject<float>(const float*, const float&, const float&, const float&,
                                         const float&, const float&, const float&, const float&,
-                                        const float&, const float&, float*);
+                                        const float&, const float&, float*, const slab_range&);
 template void direct_backproject<double>(const double*, const double&, const double&, const double&,
                                          const double&, const double&, const double&, const double&,
-                                         const double&, const double&, double*);
+                                         const double&, const double&, double*, const slab_range&);
 
 }  // namespace rayfold

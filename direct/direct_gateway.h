@@ -70,8 +70,21 @@ double direct_bytes_needed(const scan_preset& preset, const direct_parameters<R>
     return double(sizeof(R)) * (double(column) + copied) + 4.0 * (e.first_volume() + e.second_volume() + angles);
 }
 
-template <class R, class CreateColumn>
-void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateColumn create_column) {
+// What the checks leave for the call.
+template <class R>
+struct direct_call {
+    direct_parameters<R> in;     // the nine scalars as read
+    const scan_preset* preset;
+    int64_t column;              // elements of the output column
+    double elements;             // of sino
+    bool converted;              // sino is not of class R: the call converts a copy
+};
+
+// The gateway's checks, in its order, but for the memory a call needs; the
+// gateway and the slab entry both run them. Throws call_error with the
+// module's message.
+template <class R>
+direct_call<R> check_direct_call(int nlhs, int nrhs, mxArray** prhs) {
     if (nrhs != input_count)
         throw call_error("10 inputs required. [sino,np,na,ns,   plri,azii,speci,nb,bin_center,type]");
     if (nlhs != 1) throw call_error("One output required. [image]");
@@ -107,16 +120,27 @@ void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateCo
         throw call_error("The image for these inputs has too many elements for the host (nb %g, %d dimensions).",
                          double(in.nb), int(dims));
     const bool converted = mxGetClassID(prhs[in_sino]) != host::class_of<R>();
-    const double needed = peak_bytes(direct_bytes_needed<R>(*preset, in, n, converted ? elements : 0.0),
-                                     double(sizeof(R)) * double(n), host::result_copies);
-    const count_value zero = first_count_below_one(in);
+    return {in, preset, n, elements, converted};
+}
+
+// Refuses a call that would need more than `needed` bytes of the memory available now.
+template <class R>
+void require_direct_memory(const direct_call<R>& c, double needed) {
+    const count_value zero = first_count_below_one(c.in);
     if (zero.position == in_sino) require_memory(needed);
     else require_memory_beside_zero_count(needed, zero.position + 1, input_names[zero.position], zero.value);
+}
+
+template <class R, class CreateColumn>
+void direct_gateway(int nlhs, mxArray** plhs, int nrhs, mxArray** prhs, CreateColumn create_column) {
+    const direct_call<R> c = check_direct_call<R>(nlhs, nrhs, prhs);
+    require_direct_memory(c, peak_bytes(direct_bytes_needed<R>(*c.preset, c.in, c.column, c.converted ? c.elements : 0.0),
+                                        double(sizeof(R)) * double(c.column), host::result_copies));
 
     const host::input_values<R> sino(prhs[in_sino]);
-    host::output_guard output(create_column(n));
-    direct_backproject<R>(sino.data(), in.np, in.na, in.ns, in.plri, in.azii, in.speci, in.nb,
-                          in.bin_center, in.type, static_cast<R*>(by_ref::mxGetPr(output.get())));
+    host::output_guard output(create_column(c.column));
+    direct_backproject<R>(sino.data(), c.in.np, c.in.na, c.in.ns, c.in.plri, c.in.azii, c.in.speci, c.in.nb,
+                          c.in.bin_center, c.in.type, static_cast<R*>(by_ref::mxGetPr(output.get())));
     plhs[0] = output.release();
 }
 

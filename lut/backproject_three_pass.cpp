@@ -185,7 +185,7 @@ void third_pass(const lut_setup& s, const pass_shape& n, const float* v2, float*
 
 void run_lut_passes(const lut_setup& s, const float* sino, float bin_center, float* image,
                     const std::function<void(int step)>& step) {
-    const pass_shape n = shape_of(*s.preset, s.np, s.na, s.ns, s.nb);
+    const pass_shape n = shape_over(shape_of(*s.preset, s.np, s.na, s.ns, s.nb), s.ranges.y1, s.ranges.y2);
 
     nested4<float> v1 = alloc_nested4_f32(n.np, n.na, n.nb, n.y1);  // [p][a][x][y1]
     step(0);
@@ -205,8 +205,10 @@ void run_lut_passes(const lut_setup& s, const float* sino, float bin_center, flo
 }
 
 void backproject_three_pass(const float* sino, float np, float na, float ns, float plri, float azii,
-                            float speci, float nb, float bin_center, float type, float* image) {
-    const lut_setup s = set_up_lut({np, na, ns, plri, azii, speci, nb, bin_center, type});
+                            float speci, float nb, float bin_center, float type, float* image,
+                            const slab_range& slab) {
+    lut_setup s = set_up_lut({np, na, ns, plri, azii, speci, nb, bin_center, type});
+    narrow_to_slab(s.ranges.y1, s.ranges.y2, s.preset->y1_full, slab);
     float t0 = 0;
     run_lut_passes(s, sino, bin_center, image, [&](int step) {
         if (step == 0) {

@@ -2,6 +2,7 @@
 // family, from the sinogram to the image.
 #pragma once
 
+#include "common/slab_range.h"
 #include "lut_setup.h"
 
 #include <functional>
@@ -12,11 +13,14 @@ namespace rayfold {
 // sino holds nb*ns*na*np values (bin fastest, p angle slowest); image has
 // room for the n_y3*n_x3*n_y2*n_y1 values of the type's preset, y3 fastest.
 // The nine scalars are as the gateway read them; the type must have a preset.
+// With a slab, image holds only the values of those positions of the slab
+// axis (y1, or y2 where y1 is the centre alone), in the same order.
 void backproject_three_pass(const float* sino, float np, float na, float ns, float plri, float azii,
-                            float speci, float nb, float bin_center, float type, float* image);
+                            float speci, float nb, float bin_center, float type, float* image,
+                            const slab_range& slab = every_position);
 
 // The three passes alone, on a set-up the caller made once (the iterative
-// solvers run them many times, with no text). step(k) tells where the call
+// solvers run them many times, with no text), over its y1 and y2 ranges. step(k) tells where the call
 // is: 0 once the first volume exists, then k after pass k.
 void run_lut_passes(const lut_setup& s, const float* sino, float bin_center, float* image,
                     const std::function<void(int step)>& step);

@@ -5,8 +5,10 @@
 // benchmark take these from here.
 #pragma once
 
+#include "common/slab_range.h"
 #include "scan_preset.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace rayfold {
@@ -53,6 +55,15 @@ scan_extents<N> extents_of(const scan_preset& p, N np, N na, N ns, N nb) {
     return {np, na, ns, nb, length(p.y1_full), length(p.y2_full), length(p.x3_full), length(p.y3_full)};
 }
 
+// The extents of a slab `width` positions wide along the slab axis: y1 when
+// it is full, else y2.
+template <class N>
+scan_extents<N> slab_extents_of(const scan_preset& p, N np, N na, N ns, N nb, N width) {
+    scan_extents<N> e = extents_of<N>(p, np, na, ns, nb);
+    (p.y1_full ? e.y1 : e.y2) = width;
+    return e;
+}
+
 // What the passes of both cores loop over. Their runs of slices follow y1
 // when it is full, else y2 (the layouts of the work volumes follow suit).
 struct pass_shape : scan_extents<int64_t> {
@@ -61,6 +72,22 @@ struct pass_shape : scan_extents<int64_t> {
 
 inline pass_shape shape_of(const scan_preset& p, int64_t np, int64_t na, int64_t ns, int64_t nb) {
     return {extents_of<int64_t>(p, np, na, ns, nb), p.y1_full};
+}
+
+// Restricts a call to one slab: the positions slab.first..slab.last of y1
+// when it is full, else of y2 (the axis the runs follow), as far as the
+// axis has them. y1 and y2 are the core's ranges of those axes.
+inline void narrow_to_slab(axis_range& y1, axis_range& y2, bool y1_full, const slab_range& slab) {
+    axis_range& axis = y1_full ? y1 : y2;
+    axis = {int32_t(std::max<int64_t>(slab.first, axis.first)), int32_t(std::min<int64_t>(slab.last, axis.last))};
+}
+
+// The shape of the passes over the core's y1 and y2 ranges: a whole call's,
+// or a slab's.
+inline pass_shape shape_over(pass_shape n, const axis_range& y1, const axis_range& y2) {
+    n.y1 = std::max<int64_t>(y1.length(), 0);
+    n.y2 = std::max<int64_t>(y2.length(), 0);
+    return n;
 }
 
 }  // namespace rayfold

@@ -42,7 +42,7 @@ function files = build_rayfold (outdir)
   end
   shared = {'common/available_memory.cpp', 'common/memory_needs.cpp', 'host/input_values.cpp', ...
             'host/input_checks.cpp', 'lut/scan_preset.cpp', interrupt, display};
-  lut = {'lut/lut_setup.cpp', 'lut/ray_bin_table.cpp', 'lut/backproject_three_pass.cpp'};
+  lut = {'lut/lut_setup.cpp', 'lut/ray_bin_table.cpp', 'lut/backproject_three_pass.cpp', 'lut/lut_checks.cpp'};
   direct = {'host/upper_entry.cpp', 'host/upper_binding.cpp', 'direct/direct_setup.cpp', ...
             'direct/direct_sizes.cpp', 'direct/direct_backproject.cpp'};
   modules = {'rayfold_lut32',           'lower', [{'lut/lut_gateway.cpp'}, shared, lut]
