@@ -35,6 +35,7 @@ slab_plan plan_lut_slabs(const mxArray* const inputs[]) {
     const double side = std::floor(double(c.in.nb));
     slab_plan p;
     p.dims.assign(size_t(c.preset->dims()), size_t(side));
+    while (p.dims.size() > 2 && p.dims.back() == 1) p.dims.pop_back();  // as the host shapes arrays
     p.image_class = mxSINGLE_CLASS;
     p.positions = int64_t(side);
     p.elements_per_position = int64_t(std::pow(side, c.preset->dims() - 1));

@@ -18,6 +18,12 @@ using namespace slab_tests;
 // 15 MiB here; this leaves room for other builds of the libraries.
 constexpr double program_bytes = 32.0 * 1048576.0;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 TEST(BoundedMemory, ImageFourTimesTheBudget) {
     struct budget_case {
         const char* module;
@@ -36,8 +42,10 @@ TEST(BoundedMemory, ImageFourTimesTheBudget) {
         const program_result r = run_program({rayfold_program, "run", "--module", c.module, "--in", in, "--out", out,
                                               "--memory", std::to_string(int64_t(budget))});
         ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_LE(r.peak_bytes, budget + program_bytes)
-            << c.module << ": budget " << budget / 1048576 << " MiB, peak " << r.peak_bytes / 1048576 << " MiB";
+        if (!sanitized) {  // the sanitizers' shadow memory is no part of the program's
+            EXPECT_LE(r.peak_bytes, budget + program_bytes)
+                << c.module << ": budget " << budget / 1048576 << " MiB, peak " << r.peak_bytes / 1048576 << " MiB";
+        }
         const mat73_array got = read_mat73(out), want = read_mat73(whole);
         EXPECT_EQ(got.dims, want.dims) << c.module;
         EXPECT_EQ(got.matlab_class, want.matlab_class) << c.module;

@@ -1,8 +1,10 @@
 // Any slab of any module's image, computed alone, equals the same elements
-// of the whole call bit for bit: every scan type, odd and even sides, slabs
-// of one position, uneven splits. Refusals carry the module's own message.
+// of the whole call bit for bit: every scan type, odd and even sides, one
+// bin, slabs of one position, uneven splits. Refusals carry the module's
+// own message.
 #include "common/call_error.h"
 #include "module_call.h"
+#include "small_scans.h"
 #include "slab_modules.h"
 
 #include <gtest/gtest.h>
@@ -16,27 +18,11 @@ using namespace testing_support;
 using rayfold::slab_plan;
 using rayfold::slab_range;
 
-struct scan {
-    scalars s;
-    const char* what;
-};
-
-const scan scans[] = {
-    {{3, 2, 4, 0.1, 0.25, 0.3, 7, 4.0, 1}, "type 1, odd nb"},
-    {{2, 3, 3, 0.4, -0.2, 0.05, 6, 3.2, 1}, "type 1, even nb, bin_center off centre"},
-    {{3, 2, 5, 0.2, 0.3, 0.1, 8, 4.5, 2}, "type 2"},
-    {{3, 2, 4, 0.2, 0.3, 0.1, 8, 4.5, 3}, "type 3"},
-    {{3, 3, 4, 0.2, 0.3, 0.1, 9, 5.0, 4}, "type 4"},
-    {{2, 3, 6, 0.2, 0.3, 0.1, 10, 5.5, 5}, "type 5"},
-    {{3, 2, 6, 0.2, 0.3, 0.1, 9, 5.0, 6}, "type 6"},
-    {{4, 2, 8, 0.2, 0.3, 0.1, 12, 6.5, 7}, "type 7, even nb"},
-    {{3, 4, 3, 0.2, 0.3, 0.7, 8, 4.5, 14}, "type 14, even nb"},
-    {{4, 3, 2, 0.2, 0.3, 0.7, 9, 4.0, 14}, "type 14, odd nb"},
-};
-
-// Slab widths along the slab axis, the last one taking what is left.
+// Slab widths along the slab axis: whole, all of width 1, uneven ones.
 std::vector<std::vector<int64_t>> splits(int64_t nb) {
-    return {{nb}, std::vector<int64_t>(size_t(nb), 1), {3, 1, nb - 4}, {nb - 1, 1}, {2, nb - 3, 1}};  // nb >= 5
+    std::vector<std::vector<int64_t>> all = {{nb}, std::vector<int64_t>(size_t(nb), 1)};
+    if (nb >= 5) all.insert(all.end(), {{3, 1, nb - 4}, {nb - 1, 1}, {2, nb - 3, 1}});
+    return all;
 }
 
 TEST(SlabCore, EverySlabEqualsTheWholeCall) {
