@@ -38,7 +38,8 @@ int run_with_memory_budget(const options& o, const std::string& module, const st
     const double budget = parse_byte_size(o.text("memory"), "--memory");
     try {
         std::string transcript;
-        with_ctrl_c_interrupt([&] { transcript = run_in_slabs(module, raw, o.text("out"), budget); });
+        std::FILE* progress = o.has("quiet") ? nullptr : stdout;
+        with_ctrl_c_interrupt([&] { transcript = run_in_slabs(module, raw, o.text("out"), budget, progress); });
         if (o.has("transcript")) write_text_file(o.text("transcript"), transcript);
     } catch (const call_error& e) {
         std::fprintf(stderr, "rayfold: %s failed: %s\n", module.c_str(), e.text());

@@ -7,8 +7,9 @@
 namespace rayfold::cli {
 
 slab_progress::slab_progress(std::string label, int64_t slabs, std::FILE* out)
-    : label_(std::move(label)), slabs_(slabs), out_(out), terminal_(isatty(fileno(out)) == 1),
+    : label_(std::move(label)), slabs_(slabs), out_(out), terminal_(out && isatty(fileno(out)) == 1),
       start_(std::chrono::steady_clock::now()) {
+    if (!out_) return;
     if (!terminal_) std::fprintf(out_, "%s: %lld slabs\n", label_.c_str(), static_cast<long long>(slabs_));
     std::fflush(out_);
 }
@@ -18,6 +19,7 @@ double slab_progress::elapsed() const {
 }
 
 void slab_progress::done(int64_t n) {
+    if (!out_) return;
     const double seconds = elapsed();
     const double left = n > 0 ? seconds * double(slabs_ - n) / double(n) : 0;
     if (terminal_) {
@@ -35,6 +37,7 @@ void slab_progress::done(int64_t n) {
 }
 
 void slab_progress::finish() {
+    if (!out_) return;
     if (terminal_) std::fprintf(out_, "\r\033[K");
     std::fflush(out_);
 }

@@ -11,7 +11,7 @@ namespace rayfold::cli {
 
 class slab_progress {
 public:
-    slab_progress(std::string label, int64_t slabs, std::FILE* out = stdout);
+    slab_progress(std::string label, int64_t slabs, std::FILE* out = stdout);  // out null: nothing shown
     void done(int64_t slabs_done);  // slabs written so far
     void finish();                  // clears the bar
 

@@ -36,7 +36,7 @@ std::string run_in_slabs(const std::string& module, const std::vector<const mxAr
                          const std::string& out_path, double budget, std::FILE* out) {
     const slab_plan plan = plan_slabs(module, inputs.data());
     const slab_schedule schedule = schedule_within(plan, budget, input_bytes(inputs), plan.positions);
-    std::fprintf(out, "%s: %lld slabs of %lld position%s, at most %s held\n", module.c_str(),
+    if (out) std::fprintf(out, "%s: %lld slabs of %lld position%s, at most %s held\n", module.c_str(),
                  static_cast<long long>(schedule.count()), static_cast<long long>(schedule.width),
                  schedule.width == 1 ? "" : "s", format_bytes(slab_run_bytes(plan, input_bytes(inputs), schedule.width)).c_str());
     std::string transcript;

@@ -43,7 +43,8 @@ void write_tail(mat73_slab_file& file, const slab_plan& plan);
 // Runs the module slab by slab into `out_path`, written to a temporary file
 // beside it and renamed when complete. Returns the module's text of every
 // slab. A refusal by the module escapes as rayfold::call_error, anything else
-// as std::exception; in both cases no file is left at `out_path`.
+// as std::exception; in both cases no file is left at `out_path`. Progress
+// goes to `out` (none when null).
 std::string run_in_slabs(const std::string& module, const std::vector<const mxArray*>& inputs,
                          const std::string& out_path, double budget, std::FILE* out = stdout);
 
