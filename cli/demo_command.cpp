@@ -1,6 +1,9 @@
 // rayfold demo: a blob phantom reconstructed by one module, with the
 // module's own text and a summary a person can check: where each blob was
 // placed and how far the nearest local maximum of the image lies from it.
+// Unless --filter none, the same phantom is also reconstructed from its
+// filtered projections (rayfold_filter, Ram-Lak by default): each blob's
+// true value beside the value found at its centre, both images side by side.
 #include "atomic_file.h"
 #include "commands.h"
 #include "demo_phantom.h"
@@ -11,10 +14,13 @@
 #include "module_table.h"
 #include "module_run.h"
 #include "phantom_options.h"
+#include "sinogram_filter.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <strings.h>
 
 namespace rayfold::cli {
 namespace {
@@ -58,11 +64,23 @@ void print_summary(const phantom_case& p, const image_axes& axes, const image_vi
     std::printf("local maxima of at least %g of the largest value: %zu\n", maxima_fraction, maxima.size());
 }
 
+// The object's value at each blob centre against what the filtered
+// reconstruction holds there.
+void print_values(const phantom_case& p, const image_axes& axes, const image_view& image, const std::string& window) {
+    const std::string head = "filtered (" + window + "): ";
+    std::printf("\n%sblob  true value   at its centre   ratio\n", head.c_str());
+    for (size_t k = 0; k < p.blobs.size(); ++k) {
+        const double truth = object_value(p.blobs, p.blobs[k].centre, axes, p.units);
+        const double found = image[axes.offset(p.blobs[k].centre)];
+        std::printf("%*s%-5zu %-12.5g %-15.5g %.3f\n", int(head.size()), "", k + 1, truth, found, found / truth);
+    }
+}
+
 }  // namespace
 
 int demo_command(const std::vector<std::string>& args) {
     std::set<std::string> valued = phantom_option_names();
-    valued.insert({"module", "png", "modules"});
+    valued.insert({"module", "png", "modules", "filter"});
     const options o(args, valued, {"no-png", "quiet"});
     const bool quiet = o.has("quiet");
     const std::string module = o.text("module", "rayfold_lut32");
@@ -74,10 +92,24 @@ int demo_command(const std::vector<std::string>& args) {
 
     const mxClassID sino_class = embedded::find_module(module)->data_class;
     const auto inputs = module_inputs(blob_sinogram(p.geometry, p.blobs, p.units), p.geometry, sino_class);
-    const embedded::module& m = load_module(module_folder(o.text("modules")), module);
+    const std::string window = o.text("filter", "Ram-Lak");
+    const bool filtered = strcasecmp(window.c_str(), "none") != 0;
+    const std::string folder = module_folder(o.text("modules"));
+    std::vector<const mxArray*> filtered_inputs = raw(inputs);
+    embedded::array_ptr g;
+    if (filtered) {  // first, so that a window the filter refuses ends the demo at once
+        g = filter_sinogram(folder, inputs[0].get(), inputs[7].get(), inputs[9].get(), window, sino_class);
+        filtered_inputs[0] = g.get();
+    }
+    const embedded::module& m = load_module(folder, module);
     const embedded::call_result r = run_module(m, module, raw(inputs), quiet);
-    if (r.failed) {
-        std::fprintf(stderr, "rayfold: %s failed: %s\n", module.c_str(), r.message.c_str());
+    embedded::call_result rf;
+    if (!r.failed && filtered) {
+        std::printf("\nthe same projections filtered (%s):\n", window.c_str());
+        rf = run_module(m, module, filtered_inputs, quiet);
+    }
+    if (const embedded::call_result* failure = r.failed ? &r : rf.failed ? &rf : nullptr) {
+        std::fprintf(stderr, "rayfold: %s failed: %s\n", module.c_str(), failure->message.c_str());
         return 1;
     }
     // The analysis is a step of its own, timed as the call is.
@@ -85,14 +117,17 @@ int demo_command(const std::vector<std::string>& args) {
     const image_view image(r.outputs[0].get());
     std::printf("\n");
     print_summary(p, axes, image);
+    if (filtered) print_values(p, axes, image_view(rf.outputs[0].get()), window);
     if (!o.has("no-png")) {
         const std::string png = o.text("png", "demo.png");
         std::vector<position> placed;
         for (const blob& b : p.blobs) placed.push_back(b.centre);
-        write_image_png(png, image, axes,
-                        module + " type " + std::to_string(p.geometry.type) + " nb " + std::to_string(p.geometry.nb) +
-                            ", cut through each blob (rings: where it was placed)",
-                        placed);
+        const std::string title = module + " type " + std::to_string(p.geometry.type) + " nb " +
+                                  std::to_string(p.geometry.nb);
+        if (filtered)
+            write_images_png(png, {{image, title + ", unfiltered"}, {image_view(rf.outputs[0].get()), "filtered: " + window}},
+                             axes, placed);
+        else write_image_png(png, image, axes, title + ", cut through each blob (rings: where it was placed)", placed);
         std::printf("picture: %s\n", std::filesystem::absolute(png).string().c_str());
     }
     std::printf("analysis: finished in %.1f s\n",

@@ -124,10 +124,8 @@ void draw_scale(raster& r, int x, int y, int height, const value_range& range) {
     draw_text(r, x + bar_width + 6, y + height - text_height(font), "min " + number_text(range.lo), font, ink);
 }
 
-}  // namespace
-
-void write_image_png(const std::string& path, const image_view& values, const image_axes& axes,
-                     const std::string& title, const std::vector<position>& through) {
+raster picture_of(const image_view& values, const image_axes& axes, const std::string& title,
+                  const std::vector<position>& through) {
     const std::vector<std::vector<slice>> rows = panel_rows(axes, through);
     const value_range range = range_of(values);
 
@@ -151,6 +149,31 @@ void write_image_png(const std::string& path, const image_view& values, const im
             draw_slice(r, margin + int(k) * (cell_width + gap), top + int(j) * (cell_height + gap), zoom, rows[j][k],
                        values, axes, range, through);
     draw_scale(r, scale_x, top + 2 * line, axes.nb * zoom, range);
+    return r;
+}
+
+}  // namespace
+
+void write_image_png(const std::string& path, const image_view& values, const image_axes& axes,
+                     const std::string& title, const std::vector<position>& through) {
+    write_png(path, picture_of(values, axes, title, through));
+}
+
+void write_images_png(const std::string& path, const std::vector<titled_image>& images, const image_axes& axes,
+                      const std::vector<position>& through) {
+    std::vector<raster> pictures;
+    int width = 0, height = 0;
+    for (const titled_image& image : images) {
+        pictures.push_back(picture_of(image.values, axes, image.title, through));
+        width += pictures.back().width, height = std::max(height, pictures.back().height);
+    }
+    raster r(width, height, background);
+    int x = 0;
+    for (const raster& p : pictures) {
+        for (int y = 0; y < p.height; ++y)
+            for (int i = 0; i < p.width; ++i) r.set(x + i, y, p.grey[size_t(y) * size_t(p.width) + size_t(i)]);
+        x += p.width;
+    }
     write_png(path, r);
 }
 

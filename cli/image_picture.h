@@ -20,4 +20,13 @@ namespace rayfold::cli {
 void write_image_png(const std::string& path, const image_view& values, const image_axes& axes,
                      const std::string& title, const std::vector<position>& through = {});
 
+struct titled_image {
+    image_view values;
+    std::string title;
+};
+
+// Several images of the same axes side by side, each with its own grey scale.
+void write_images_png(const std::string& path, const std::vector<titled_image>& images, const image_axes& axes,
+                      const std::vector<position>& through = {});
+
 }  // namespace rayfold::cli

@@ -29,18 +29,23 @@ struct command {
 
 const command commands[] = {
     {"demo",
-     "  rayfold demo [--type T] [--nb N] [--angles K] [--module M] [--png FILE | --no-png] [--quiet]\n"
-     "               [--modules DIR] [phantom options]\n"
+     "  rayfold demo [--type T] [--nb N] [--angles K] [--module M] [--filter NAME] [--png FILE | --no-png]\n"
+     "               [--quiet] [--modules DIR] [phantom options]\n"
      "Projects a phantom of blobs, reconstructs it with one module, then shows where each blob was\n"
      "placed and the nearest local maximum of the image, and writes a picture (demo.png in the\n"
-     "current folder unless --png or --no-png says otherwise).\n",
+     "current folder unless --png or --no-png says otherwise). Then the same projections, filtered\n"
+     "by rayfold_filter (--filter NAME, Ram-Lak by default; --filter none leaves this out), are\n"
+     "reconstructed too: each blob's true value beside the value at its centre, both images in\n"
+     "the picture.\n",
      rayfold::cli::demo_command},
     {"run",
-     "  rayfold run --module M --in IN.mat --out OUT.mat [--png FILE] [--transcript FILE]\n"
+     "  rayfold run --module M --in IN.mat --out OUT.mat [--filter NAME] [--png FILE] [--transcript FILE]\n"
      "              [--format auto|5|7.3] [--memory SIZE] [--quiet] [--modules DIR]\n"
      "Calls module M with the ten inputs read by name from IN.mat and writes image to OUT.mat.\n"
      "--memory SIZE (2GiB, 512MiB): computes the image slab by slab within SIZE, writing each slab\n"
      "  into the output (version 7.3) as it is done, so that the image is never whole in memory.\n"
+     "--filter NAME: sino goes through rayfold_filter first (Ram-Lak, Shepp-Logan, Cosine, Hamming,\n"
+     "  Hann or none), in the class the module computes in.\n"
      "--format: 5 is what Octave writes with save -v7 (and -v6), 7.3 the HDF5-based format for\n"
      "  data over 2 GiB; auto takes 5 unless the image needs 7.3.\n",
      rayfold::cli::run_command},

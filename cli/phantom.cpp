@@ -51,6 +51,18 @@ double projection_peak(const blob& g, int dims, blob_units units) {
     return g.amplitude * std::pow(2 * pi * (g.sigma * g.sigma), (dims - 1) / 2.0);
 }
 
+double object_value(const std::vector<blob>& blobs, const position& p, const image_axes& axes, blob_units units) {
+    const int dims = axes.dims();
+    double v = 0;
+    for (const blob& g : blobs) {
+        double r2 = 0;
+        for (int a : axes.full_axes()) r2 += (p[a] - g.centre[a]) * (p[a] - g.centre[a]);
+        const double peak = projection_peak(g, dims, units) / std::pow(2 * pi * (g.sigma * g.sigma), (dims - 1) / 2.0);
+        v += peak * std::exp(-r2 / (2 * (g.sigma * g.sigma)));
+    }
+    return v;
+}
+
 std::vector<double> blob_sinogram(const scan& s, const std::vector<blob>& blobs, blob_units units) {
     const std::vector<double> tp = p_angles(s), ta = a_angles(s), ts = s_angles(s);
     const int dims = axes_for_type(s.type, s.nb).dims();

@@ -39,6 +39,10 @@ enum class blob_units {
 // The peak of every projection of `g` in a scan of `dims` image axes.
 double projection_peak(const blob& g, int dims, blob_units units);
 
+// The object the blobs make, at image position p (on the type's full axes):
+// the value a reconstruction that inverts the transform gives there.
+double object_value(const std::vector<blob>& blobs, const position& p, const image_axes& axes, blob_units units);
+
 // The angles of each family in radians, exact in double, as the type's
 // scan preset starts them.
 std::vector<double> p_angles(const scan& s);

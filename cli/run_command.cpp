@@ -1,5 +1,6 @@
 // rayfold run: one module call on inputs read from a MAT file, the image
-// written to another. The inputs keep the classes they were stored with.
+// written to another. The inputs keep the classes they were stored with;
+// --filter NAME runs rayfold_filter on sino first (sinogram_filter.h).
 #include "atomic_file.h"
 #include "byte_size.h"
 #include "common/call_error.h"
@@ -9,8 +10,10 @@
 #include "mat_file.h"
 #include "module_files.h"
 #include "module_run.h"
+#include "module_table.h"
 #include "options.h"
 #include "slab_run.h"
+#include "sinogram_filter.h"
 
 #include <cstdio>
 
@@ -52,7 +55,7 @@ int run_with_memory_budget(const options& o, const std::string& module, const st
 }  // namespace
 
 int run_command(const std::vector<std::string>& args) {
-    const options o(args, {"module", "in", "out", "png", "transcript", "modules", "format", "memory"}, {"quiet"});
+    const options o(args, {"module", "in", "out", "png", "transcript", "modules", "format", "memory", "filter"}, {"quiet"});
     const std::string module = o.required("module"), in_path = o.required("in"), out_path = o.required("out");
     if (!is_module_name(module)) throw usage_error("--module: no module named '" + module + "'");
     const mat_format format = format_option(o);
@@ -67,6 +70,15 @@ int run_command(const std::vector<std::string>& args) {
     } catch (const input_error& e) {
         std::fprintf(stderr, "rayfold: %s\n", e.what());
         return 1;
+    }
+    if (o.has("filter")) {
+        try {
+            in[0] = filter_sinogram(module_folder(o.text("modules")), in[0].get(), in[7].get(), in[9].get(),
+                                    o.text("filter"), embedded::find_module(module)->data_class);
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "rayfold: %s\n", e.what());
+            return 1;
+        }
     }
     std::vector<const mxArray*> raw;
     for (const auto& a : in) raw.push_back(a.get());

@@ -53,16 +53,6 @@ std::vector<blob> test_blobs(const image_axes& axes) {
     return blobs;
 }
 
-double true_value(const std::vector<blob>& blobs, const position& p, const image_axes& axes) {
-    double v = 0;
-    for (const blob& g : blobs) {
-        double r2 = 0;
-        for (int a : axes.full_axes()) r2 += (p[a] - g.centre[a]) * (p[a] - g.centre[a]);
-        v += g.amplitude * std::exp(-r2 / (2 * g.sigma * g.sigma));
-    }
-    return v;
-}
-
 class filtered_reconstruction : public ::testing::TestWithParam<physics_case> {};
 
 TEST_P(filtered_reconstruction, gives_the_blobs_true_values) {
@@ -102,7 +92,7 @@ TEST_P(filtered_reconstruction, gives_the_blobs_true_values) {
         double r2 = 0;
         for (int a : axes.full_axes()) r2 += (p[a] - centre) * (p[a] - centre);
         if (r2 > 0.16 * c.nb * c.nb) continue;
-        const double e = image[i] - true_value(blobs, p, axes);
+        const double e = image[i] - object_value(blobs, p, axes, blob_units::physical);
         squares += e * e, ++count;
     }
     const double rms = std::sqrt(squares / double(count)) / 1.5;

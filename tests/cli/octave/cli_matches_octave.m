@@ -176,6 +176,22 @@ for bad = {{'Units', 'metres'}, {'Scale', 'physical'}, {'Units'}}
   end
 end
 
+% ---- "rayfold run --filter" against rayfold_reconstruct, bit for bit ----
+for m = {'rayfold_lut32', 'rayfold_direct64'}
+  for sino_class = {'single', 'double'}
+    p = inputs_for ({14, 12, [3 4 1]});
+    p.sino = cast (p.sino, sino_class{1});
+    in = fullfile (work, 'in.mat');
+    out = fullfile (work, 'out.mat');
+    save ('-v7', in, '-struct', 'p');
+    [status, output] = rayfold (program, 'run', '--module', m{1}, '--in', in, '--out', out, '--filter', 'hann');
+    check (status == 0, 'rayfold run --filter failed:\n%s', output);
+    evalc ('expected = rayfold_reconstruct (p.sino, p.np, p.na, p.ns, p.plri, p.azii, p.speci, p.nb, p.bin_center, p.type, ''Filter'', ''Hann'', ''Module'', m{1});');
+    got = load (out).image;
+    check (isequal (bits (got(:)), bits (expected(:))), '%s, %s sino: run --filter differs from rayfold_reconstruct', m{1}, sino_class{1});
+  end
+end
+
 % ---- version 7.3: read by the program, written by it ----
 f5 = fullfile (work, 'phantom5.mat');
 f73 = fullfile (work, 'phantom73.mat');
