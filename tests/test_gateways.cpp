@@ -42,12 +42,21 @@ TEST(Gateway, CountsOfInputsAndOutputsComeFirst) {
         const std::string usage = is_lut(m) ? lut_usage : direct_usage;
         auto nine = inputs_for(m, small(), 72);
         nine.pop_back();
-        EXPECT_EQ(message_of(m, nine, 0), usage) << "both counts wrong: the inputs are reported";
+        const std::string shown = message_of(m, nine, 0);
+        EXPECT_EQ(shown, usage) << "both counts wrong: the inputs are reported";
+        // The blanks and tabs counted in the module's own text, so that a literal
+        // above that went wrong the same way as the module cannot hide it.
+        if (is_lut(m)) {
+            EXPECT_EQ(shown.size(), 76u);
+            EXPECT_EQ(shown.find("\t\t   ["), 20u);
+            EXPECT_EQ(shown.find("ns, plri"), 37u);
+        } else {
+            EXPECT_EQ(shown.size(), 73u);
+            EXPECT_EQ(shown.find("ns,   plri"), 32u);
+        }
         EXPECT_EQ(message_of(m, in, 0), "One output required. [image]");
         EXPECT_EQ(message_of(m, in, 2), "One output required. [image]");
     }
-    EXPECT_EQ(std::string(direct_usage).size(), 73u);
-    EXPECT_EQ(std::string(lut_usage).find("\t\t   ["), 20u);
 }
 
 TEST(Gateway, FirstNonNumericInputIsReported) {

@@ -2,11 +2,13 @@
 // a case worked out by hand, and the text it shows.
 #include "embedded_host.h"
 #include "lut/lut_setup.h"
+#include "lut/progress_clock.h"
 #include "lut/ray_bin_table.h"
 #include "module_call.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <regex>
@@ -117,6 +119,34 @@ TEST(LutSetup, CentreAndAngleStarts) {
     EXPECT_EQ(a.cs[0], 1.0f);
     EXPECT_EQ(a.ranges.y1.first, 5);
     EXPECT_EQ(a.ranges.y1.last, 5);
+}
+
+// The clock counts from its own start, whatever the steady clock read then
+// (here up to 50 days of uptime): a reading keeps its milliseconds, and the
+// 32-bit count wraps only 2^32 ms after the start.
+TEST(ProgressClock, CountsFromItsStartAtAnyUptime) {
+    using std::chrono::hours;
+    using std::chrono::milliseconds;
+    struct row { milliseconds since_start; float reading; };
+    const row rows[] = {{milliseconds(0), 0.0f}, {milliseconds(120), 0.12f}, {milliseconds(250), 0.25f},
+                        {milliseconds(3723456), 3723.456f}, {milliseconds(4294967296 + 5), 0.005f}};
+    for (hours uptime : {hours(0), hours(1), hours(240), hours(1200)}) {
+        const rayfold::clock_time start = rayfold::clock_time() + uptime;
+        for (const row& r : rows)
+            EXPECT_EQ(rayfold::clock_reading(start + r.since_start, start), r.reading)
+                << r.since_start.count() << " ms after a start at " << uptime.count() << " h";
+        // What a line prints: the difference of two readings in double.
+        const double shown = double(rayfold::clock_reading(start + milliseconds(250), start)) -
+                             double(rayfold::clock_reading(start + milliseconds(120), start));
+        EXPECT_EQ(shown, double(0.25f) - double(0.12f)) << uptime.count() << " h";
+    }
+}
+
+// The real clock has run no longer than this test program.
+const auto program_start = std::chrono::steady_clock::now();
+TEST(ProgressClock, StartsWithTheProgram) {
+    const double program_age = std::chrono::duration<double>(std::chrono::steady_clock::now() - program_start).count();
+    EXPECT_LE(rayfold::clock_reading(), program_age + 1.0);
 }
 
 TEST(LutModule, ParameterLineAndProgressLines) {

@@ -13,6 +13,14 @@ namespace hostile {
 
 inline const std::vector<std::string> all_modules = embedded::module_names();
 
+// The texts of a call that runs out of memory: the module's own (a work
+// buffer it could not obtain), and the embedded host's, for an array it
+// cannot create, injected (fail_allocation) or too large (limit_allocation_bytes).
+inline const std::string module_out_of_memory =
+    "Out of memory: the image or a work buffer for these inputs could not be obtained.";
+inline const std::string host_out_of_memory = "out of memory";
+inline const std::string host_too_large = "out of memory or dimension too large for the host's index type";
+
 inline std::vector<const mxArray*> raw(const std::vector<embedded::array_ptr>& inputs) {
     std::vector<const mxArray*> r;
     for (const auto& a : inputs) r.push_back(a.get());

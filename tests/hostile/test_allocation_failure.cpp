@@ -9,9 +9,6 @@ namespace {
 
 using namespace hostile;
 
-const char module_out_of_memory[] = "Out of memory: the image or a work buffer for these inputs could not be obtained.";
-const char host_out_of_memory[] = "out of memory";
-
 // The inputs of one small call: the module's own class, or other classes
 // that the gateway converts into buffers of its own.
 std::vector<embedded::array_ptr> small_call(const std::string& m, bool converted, double type) {

@@ -77,21 +77,31 @@ TEST(Sizes, BeyondMemoryOrSizeTypesIsRefusedUnread) {
 
 // A host that cannot give what a call needs ends the call, as a real one
 // does when memory runs out, with nothing left behind.
+// A host of 1 KiB: the 4-D image does not fit, and the host refuses it; the
+// 2-D image fits, but the first work volume (np * na * nb * nb values) does
+// not, and the module ends the call with its own message.
 TEST(Sizes, AHostShortOfMemoryEndsTheCallCleanly) {
+    struct row { testing_support::scalars s; std::string message; };
+    const row rows[] = {
+        {{2, 2, 3, 0.1, 0.2, 0.3, 6, 3.5, 1}, host_too_large},
+        {{4, 4, 3, 0.1, 0.2, 0.3, 6, 3.5, 7}, module_out_of_memory},
+    };
     for (const std::string& m : all_modules) {
-        SCOPED_TRACE(m);
-        const mxClassID own = testing_support::module_class(m);
-        const auto in = testing_support::make_inputs(testing_support::test_sinogram(72),
-                                                     {2, 2, 3, 0.1, 0.2, 0.3, 6, 3.5, 1}, own, own);
-        const long live = embedded::live_arrays();
-        embedded::limit_allocation_bytes(1024);
-        const embedded::call_result r = testing_support::load(m).call(1, raw(in));
-        embedded::limit_allocation_bytes(0);
-        EXPECT_TRUE(r.failed);
-        EXPECT_FALSE(r.message.empty());
-        EXPECT_TRUE(r.outputs.empty());
-        EXPECT_EQ(r.leaked_blocks, 0);
-        EXPECT_EQ(embedded::live_arrays(), live);
+        for (const row& w : rows) {
+            SCOPED_TRACE(m + ", type " + std::to_string(w.s.type));
+            const mxClassID own = testing_support::module_class(m);
+            const size_t n = size_t(w.s.np * w.s.na * w.s.ns * w.s.nb);
+            const auto in = testing_support::make_inputs(testing_support::test_sinogram(n), w.s, own, own);
+            const long live = embedded::live_arrays();
+            embedded::limit_allocation_bytes(1024);
+            const embedded::call_result r = testing_support::load(m).call(1, raw(in));
+            embedded::limit_allocation_bytes(0);
+            EXPECT_TRUE(r.failed);
+            EXPECT_EQ(r.message, w.message);
+            EXPECT_TRUE(r.outputs.empty());
+            EXPECT_EQ(r.leaked_blocks, 0);
+            EXPECT_EQ(embedded::live_arrays(), live);
+        }
     }
 }
 
