@@ -6,11 +6,8 @@
 
 set(RAYFOLD_MODULE_NAMES rayfold_lut32 rayfold_direct64 rayfold_direct64_legacy rayfold_direct32 rayfold_filter)
 list(APPEND RAYFOLD_MODULE_NAMES rayfold_project rayfold_iterate)
-set(RAYFOLD_HELPER_NAMES new_line)
+set(RAYFOLD_HELPER_NAMES new_line rayfold_phantom)
 list(APPEND RAYFOLD_HELPER_NAMES rayfold_sirt rayfold_cgls rayfold_iterative_call)
-if(EXISTS ${PROJECT_SOURCE_DIR}/matlab/rayfold_phantom.m)
-  list(APPEND RAYFOLD_HELPER_NAMES rayfold_phantom)
-endif()
 list(APPEND RAYFOLD_HELPER_NAMES rayfold_reconstruct)
 set(RAYFOLD_COMPANIONS)
 foreach(name ${RAYFOLD_MODULE_NAMES} ${RAYFOLD_HELPER_NAMES})

@@ -1,5 +1,9 @@
 // The roundings every module names explicitly. Everything else is done in
-// IEEE double; these helpers are the only places a value becomes narrower.
+// IEEE double: of the values the modules compute with, these helpers are
+// the only places one becomes narrower (a 32-bit float or a 32-bit
+// integer). The one other narrowing is the host's conversion of integer
+// inputs to a module's class (host/input_values.cpp), which rounds each
+// integer once, straight to that class.
 #pragma once
 
 #include <cstdint>

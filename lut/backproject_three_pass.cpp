@@ -83,7 +83,7 @@ void first_pass(const lut_setup& s, const pass_shape& n, const float* sino, floa
     // which take bins 1 and 2 of a row even for a miss, inside the data.
     if (n.nb < 2) return clear(v1, n.first_volume());
     const ray_geometry t1{s.ranges.y1, s.c, {1, s.nb}, s.c, bin_center, s.nb, s.ns, s.cs.data(), s.ss.data(),
-                          float(s.nb), table_run::along_y};
+                          fl(double(s.nb)), table_run::along_y};
     const double divisor = fl(double(s.ns));
     const bool parallel = worth_parallel(n.first_pass_work());
     const int64_t strip = n.ns * n.y1;  // the cells of one x

@@ -24,7 +24,7 @@ float start_angle(start_kind kind, float offset) {
 void fill_reflected(int32_t n, float start, float step, int exponent, host::buffer<float>& cosines,
                     host::buffer<float>& sines, host::buffer<float>& weights) {
     for (int32_t i = 1; i <= n; ++i) {
-        const float turned = fl(double(start) - double(float(i - 1)) * double(step));
+        const float turned = fl(double(start) - double(fl(double(i - 1))) * double(step));
         const float theta = fl(half_pi32 - double(turned));
         cosines[i - 1] = fl(std::cos(double(theta)));
         sines[i - 1] = fl(std::sin(double(theta)));
@@ -51,11 +51,11 @@ lut_setup set_up_lut(const lut_parameters& in) {
 
 lut_setup derive_lut_setup(const lut_parameters& in) {
     lut_setup s{};
-    s.np = int32_t(std::floor(in.np));
-    s.na = int32_t(std::floor(in.na));
-    s.ns = int32_t(std::floor(in.ns));
-    s.nb = int32_t(std::floor(in.nb));
-    s.type = int32_t(std::floor(in.type));
+    s.np = trunc_i32(std::floor(double(in.np)));
+    s.na = trunc_i32(std::floor(double(in.na)));
+    s.ns = trunc_i32(std::floor(double(in.ns)));
+    s.nb = trunc_i32(std::floor(double(in.nb)));
+    s.type = trunc_i32(std::floor(double(in.type)));
 
     s.cp = host::buffer<float>(s.np);
     s.sp = host::buffer<float>(s.np);
@@ -67,7 +67,7 @@ lut_setup derive_lut_setup(const lut_parameters& in) {
     s.wp = host::buffer<float>(s.np);
 
     s.c = fl((double(s.nb) + 1.0) / 2.0);
-    s.mid = int32_t(s.c);
+    s.mid = trunc_i32(s.c);
 
     s.preset = find_scan_preset(s.type);
     const scan_preset& p = *s.preset;
@@ -80,7 +80,7 @@ lut_setup derive_lut_setup(const lut_parameters& in) {
 
     fill_reflected(s.np, start_p, step_p, p.e2, s.cp, s.sp, s.wp);
     for (int32_t i = 1; i <= s.na; ++i) {
-        const float theta = fl(double(start_a) - double(float(i - 1)) * double(step_a));
+        const float theta = fl(double(start_a) - double(fl(double(i - 1))) * double(step_a));
         s.ca[i - 1] = fl(std::cos(double(theta)));
         s.sa[i - 1] = fl(std::sin(double(theta)));
     }

@@ -32,7 +32,6 @@ public:
     }
     template <class... I>
     const T* row(I... leading) const { return const_cast<nested_array*>(this)->row(leading...); }
-    int64_t extent(int level) const { return extents_[level]; }
     void release() { block_.reset(); }
 
 private:

@@ -25,7 +25,7 @@ void fill_ray_bin_run(const ray_geometry& g, int64_t outer, int32_t l, int32_t* 
         // a hit t' >= 1, so floor(t') is its truncation.
         const double h = trunc_i32(kept_or_zero(t_shift, hit) + kept_or_zero(1.0, !hit));
         weight[inner - 1] = fl(kept_or_zero(t_shift - h, hit));
-        index[inner - 1] = static_cast<int32_t>(h + offset) & -static_cast<int32_t>(hit);
+        index[inner - 1] = trunc_i32(h + offset) & -static_cast<int32_t>(hit);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "scan_preset.h"
 
+#include "common/narrowing.h"
+
 #include <cmath>
 
 namespace rayfold {
@@ -31,14 +33,14 @@ const scan_preset* find_scan_preset(int type) {
 
 const scan_preset* preset_for_type(double whole_part, int gateway_dims) {
     if (!(whole_part >= 1.0 && whole_part <= 14.0)) return nullptr;  // NaN fails too
-    const scan_preset* preset = find_scan_preset(static_cast<int>(whole_part));
+    const scan_preset* preset = find_scan_preset(trunc_i32(whole_part));
     return preset && preset->dims() == gateway_dims ? preset : nullptr;
 }
 
 int lut_dimension_count(float type) {
     if (type == 14.0f) return 3;
     if (!(type >= 1.0f && type < 15.0f)) return 0;  // NaN too
-    return int(std::floor((13.0 - double(type)) / 3.0));
+    return trunc_i32(std::floor((13.0 - double(type)) / 3.0));
 }
 
 }  // namespace rayfold

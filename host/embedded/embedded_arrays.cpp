@@ -114,12 +114,6 @@ array_ptr make_double(double value) {
     return a;
 }
 
-array_ptr make_single(float value) {
-    auto a = make_numeric(mxSINGLE_CLASS, {1, 1});
-    *data<float>(a.get()) = value;
-    return a;
-}
-
 array_ptr make_string(const std::string& text) { return owned_by_caller(mxCreateString(text.c_str())); }
 
 array_ptr make_sparse(size_t m, size_t n) {

@@ -24,7 +24,6 @@ using array_ptr = std::unique_ptr<mxArray, array_deleter>;
 // Array makers for callers of the host (tests, the command-line program).
 array_ptr make_numeric(mxClassID id, const std::vector<size_t>& dims, bool complex = false);
 array_ptr make_double(double value);
-array_ptr make_single(float value);
 array_ptr make_string(const std::string& text);
 array_ptr make_sparse(size_t m, size_t n);       // an all-zero sparse double matrix
 array_ptr make_other(mxClassID id);              // cell, struct, logical or function handle
@@ -55,13 +54,11 @@ public:
     module& operator=(const module&) = delete;
 
     call_result call(int nlhs, const std::vector<const mxArray*>& inputs) const;
-    const std::string& entry_name() const { return entry_; }
 
 private:
     void* handle_ = nullptr;
     void* entry_address_ = nullptr;
     bool by_reference_ = false;
-    std::string entry_;
 };
 
 // Text printed outside any module call (a core driven directly by a test),

@@ -12,8 +12,7 @@ module::module(const std::string& path) {
     if (!handle_) throw std::runtime_error(std::string("cannot load module: ") + dlerror());
     for (const char* name : {"mexFunction", "mexfunction_"}) {
         if ((entry_address_ = dlsym(handle_, name))) {
-            entry_ = name;
-            by_reference_ = (entry_ == "mexfunction_");
+            by_reference_ = std::string(name) == "mexfunction_";
             return;
         }
     }
