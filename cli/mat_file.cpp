@@ -6,6 +6,7 @@
 #include <matio.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -127,12 +128,30 @@ mat_ft choose_format(const std::vector<named_array>& variables, mat_format forma
     return MAT_FT_MAT5;
 }
 
+// What a file that is no MAT file is, when it is one of Octave's own formats
+// (what its save writes without -v7), as a hint to add to the refusal.
+std::string octave_format_hint(const std::string& path) {
+    char head[20] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "";
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    const std::string start(head, n);
+    const char* kind = nullptr;
+    if (start.rfind("# Created by Octave", 0) == 0) kind = "it is in Octave's text format";
+    else if (start.rfind("\x89HDF\r\n\x1a\n", 0) == 0) kind = "it is an HDF5 file, as Octave's save -hdf5 writes";
+    else if (start.rfind("Octave-1-", 0) == 0) kind = "it is in Octave's binary format";
+    if (!kind) return "";
+    return std::string(": ") + kind + "; save it in Octave with save('-v7', FILE, ...)";
+}
+
 }  // namespace
 
 std::vector<embedded::array_ptr> read_module_inputs(const std::string& path) {
     mat_ptr mat(Mat_Open(path.c_str(), MAT_ACC_RDONLY));
-    if (!mat) throw input_error(std::filesystem::exists(path) ? path + " is not a MAT file this program reads"
-                                                              : "no file " + path);
+    if (!mat) throw input_error(std::filesystem::exists(path)
+                                    ? path + " is not a MAT file this program reads" + octave_format_hint(path)
+                                    : "no file " + path);
     std::vector<embedded::array_ptr> in;
     for (int k = 0; k < input_count; ++k) in.push_back(read_variable(mat.get(), path, input_names[k], k != in_sino));
     check_sinogram_size(in, path);

@@ -135,6 +135,21 @@ for k = 1:rows (bad)
          'refusing %s: status %d, output:\n%s', bad{k, 1}, status, output);
 end
 
+% Files Octave writes without -v7 are not MAT files; the refusal says what
+% the file is and how to save it.
+%          save option   the message must contain
+formats = {'-text',      'in Octave''s text format; save it in Octave with save\(''-v7'''
+           '-hdf5',      'an HDF5 file, as Octave''s save -hdf5 writes; save it in Octave with save\(''-v7'''
+           '-binary',    'in Octave''s binary format; save it in Octave with save\(''-v7'''};
+for k = 1:rows (formats)
+  in = fullfile (work, 'octave_format.data');
+  out = fullfile (work, 'octave_format_out.mat');
+  save (formats{k, 1}, in, '-struct', 'p');
+  [status, output] = rayfold (program, 'run', '--module', 'rayfold_lut32', '--in', in, '--out', out);
+  check (status == 1 && ~isempty (regexp (output, formats{k, 2}, 'once')) && ~exist (out, 'file'), ...
+         'a file saved with %s: status %d, output:\n%s', formats{k, 1}, status, output);
+end
+
 % A module's own refusal is passed on word for word.
 q = p;
 q.type = 9;
