@@ -45,7 +45,7 @@ void print_setup(const phantom_case& p, const std::string& module, const image_a
                 s.np, s.na, s.ns, s.bin_center);
     std::printf("image axes (%s), %s; collapsed axes at position %d\n", axes_text(axes).c_str(),
                 axes.shape_text().c_str(), axes.mid);
-    std::printf("phantom: %zu Gaussian %s, sigma %g, %s %g\n\n", p.blobs.size(), p.blobs.size() == 1 ? "blob" : "blobs",
+    std::printf("phantom: %zu Gaussian %s, sigma %g, %s %g\n", p.blobs.size(), p.blobs.size() == 1 ? "blob" : "blobs",
                 p.blobs[0].sigma,
                 p.units == blob_units::physical ? "amplitude" : "projection peak", p.blobs[0].amplitude);
 }
@@ -102,10 +102,11 @@ int demo_command(const std::vector<std::string>& args) {
         filtered_inputs[0] = g.get();
     }
     const embedded::module& m = load_module(folder, module);
+    if (!quiet) std::printf("\n");
     const embedded::call_result r = run_module(m, module, raw(inputs), quiet);
     embedded::call_result rf;
     if (!r.failed && filtered) {
-        std::printf("\nthe same projections filtered (%s):\n", window.c_str());
+        if (!quiet) std::printf("\nthe same projections filtered (%s):\n", window.c_str());
         rf = run_module(m, module, filtered_inputs, quiet);
     }
     if (const embedded::call_result* failure = r.failed ? &r : rf.failed ? &rf : nullptr) {

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The command line as a user meets it: each command's --help prints that
+# command's usage; --quiet leaves out the module's text and the progress;
+# on a terminal the module's text appears as each pass finishes, with a
+# bar of the passes' slices.
+#   cli_session_test.sh <rayfold program>
+set -u
+rayfold=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# command   what its usage shows          what belongs to another command
+while read -r command own other; do
+  out=$("$rayfold" "$command" --help) || fail "$command --help exits with $?"
+  grep -q -- "rayfold $command " <<<"$out" || fail "$command --help: no usage line: $out"
+  grep -q -- "$own" <<<"$out" || fail "$command --help lacks $own"
+  grep -q -- "rayfold $other " <<<"$out" && fail "$command --help shows the usage of $other"
+  [ "$out" = "$("$rayfold" help "$command")" ] || fail "help $command differs from $command --help"
+done <<'TABLE'
+demo     --no-png                  run
+run      save.-v7.(and.-v6)        phantom
+phantom  --class.double|single     demo
+TABLE
+"$rayfold" --help | grep -q "rayfold demo .*rayfold run\|rayfold run" || fail "--help does not list every command"
+
+out=$("$rayfold" demo --quiet --no-png) || fail "demo --quiet exits with $?"
+grep -q "Entering first loop\|rayfold_lut32: running\|rayfold_lut32: finished" <<<"$out" && fail "demo --quiet shows the module's text or progress: $out"
+grep -q "nearest local maximum" <<<"$out" || fail "demo --quiet lacks its summary: $out"
+out=$("$rayfold" demo --no-png) || fail "demo exits with $?"
+grep -q "Entering first loop" <<<"$out" || fail "demo without --quiet lacks the module's text"
+
+# A direct module on a terminal (script(1) gives it one): ", second loop" is
+# on screen while the call still runs, and a bar counts the slices.
+OMP_NUM_THREADS=2 script -q -f -c "$rayfold demo --module rayfold_direct64 --type 14 --nb 128 --angles 256 --no-png" \
+  "$work/screen" > /dev/null 2>&1 &
+session=$!
+seen=
+for _ in $(seq 1200); do
+  if grep -q ", second loop" "$work/screen" 2>/dev/null; then seen=yes; break; fi
+  sleep 0.05
+done
+screen_then=$(cat "$work/screen")
+wait "$session" || fail "the demo on a terminal failed"
+[ "$seen" = yes ] || fail "', second loop' never appeared: $(cat "$work/screen")"
+grep -q "DONE\." <<<"$screen_then" && fail "', second loop' appeared only when the call had ended"
+grep -Eq "pass [23] of 3 \[[#.]+\] [0-9]+ of [0-9]+ slices" "$work/screen" || fail "no bar of the slices: $(cat -v "$work/screen")"
+grep -q "nearest local maximum" "$work/screen" || fail "the demo did not end"
+echo PASS
