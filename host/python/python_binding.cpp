@@ -1,0 +1,188 @@
+// The extension module rayfold._rayfold: hands NumPy arrays to a module's
+// gateway as host arrays without copying them, runs the call on a thread of
+// its own while the caller's thread, the interpreter's lock released, shows
+// the progress text and looks for Ctrl-C, and turns the module's image or
+// its error into a NumPy array or a Python exception.
+#include "python_host.h"
+#include "python_modules.h"
+
+#include "host/gateway_runner.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace py = pybind11;
+
+namespace {
+
+// How often the caller's thread looks for a signal while a call runs.
+constexpr std::chrono::milliseconds watch_interval{20};
+
+mxClassID class_of(const py::dtype& type, bool& complex) {
+    const size_t size = type.itemsize();
+    complex = type.kind() == 'c';
+    switch (type.kind()) {
+    case 'f': case 'c':
+        if (size == (complex ? 16u : 8u)) return mxDOUBLE_CLASS;
+        if (size == (complex ? 8u : 4u)) return mxSINGLE_CLASS;
+        break;
+    case 'i':
+        if (size == 1) return mxINT8_CLASS;
+        if (size == 2) return mxINT16_CLASS;
+        if (size == 4) return mxINT32_CLASS;
+        if (size == 8) return mxINT64_CLASS;
+        break;
+    case 'u':
+        if (size == 1) return mxUINT8_CLASS;
+        if (size == 2) return mxUINT16_CLASS;
+        if (size == 4) return mxUINT32_CLASS;
+        if (size == 8) return mxUINT64_CLASS;
+        break;
+    case 'b': return mxLOGICAL_CLASS;
+    }
+    return mxUNKNOWN_CLASS;  // not numeric to any module
+}
+
+// The caller (rayfold/__init__.py) passes C-contiguous, aligned arrays in
+// the machine's byte order; their data are read where they are.
+python_host::array_ptr host_array(const py::array& a) {
+    bool complex = false;
+    const mxClassID id = class_of(a.dtype(), complex);
+    return python_host::borrowed_array(id, complex, size_t(a.size()), a.data());
+}
+
+// A call in flight: what its thread has shown and whether it has ended.
+struct watched_call {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::string> texts;
+    bool done = false;
+    python_host::call_result result;
+};
+
+// Shows texts on sys.stdout; false with the Python error set when that fails.
+bool show(const std::deque<std::string>& texts) {
+    if (texts.empty()) return true;
+    try {
+        py::object out = py::module_::import("sys").attr("stdout");
+        if (out.is_none()) return true;
+        for (const std::string& t : texts) out.attr("write")(t);
+        out.attr("flush")();
+    } catch (py::error_already_set& e) {
+        e.restore();
+        return false;
+    }
+    return true;
+}
+
+// Runs the call on its own thread. This thread waits with the interpreter's
+// lock released; between waits it shows the text produced so far and runs
+// Python's signal handlers. When one of them (Ctrl-C's) or the output
+// raises, the interrupt flag ends the call at its next check and the Python
+// error stays set for the caller.
+python_host::call_result run_watched(const python_host::python_module& module, const python_host::inputs& in,
+                                     bool verbose) {
+    static std::mutex one_call_at_a_time;  // the host has one call state, the passes use every core
+    std::unique_lock<std::mutex> turn(one_call_at_a_time, std::defer_lock);
+    {
+        py::gil_scoped_release unlocked;
+        turn.lock();
+    }
+    watched_call w;
+    const python_host::text_sink sink = [&w, verbose](const std::string& text) {
+        if (!verbose) return;
+        std::lock_guard<std::mutex> lock(w.lock);
+        w.texts.push_back(text);
+        w.changed.notify_all();
+    };
+    std::thread worker([&] {
+        python_host::call_result r = python_host::run_call([&](mxArray** plhs) { module.run(in, plhs); }, sink);
+        std::lock_guard<std::mutex> lock(w.lock);
+        w.result = std::move(r);
+        w.done = true;
+        w.changed.notify_all();
+    });
+    bool python_error = false;
+    for (bool done = false; !done;) {
+        std::deque<std::string> texts;
+        {
+            py::gil_scoped_release unlocked;
+            std::unique_lock<std::mutex> lock(w.lock);
+            w.changed.wait_for(lock, watch_interval, [&] { return w.done || !w.texts.empty(); });
+            texts.swap(w.texts);
+            done = w.done;
+        }
+        if (python_error) continue;
+        python_error = !show(texts) || PyErr_CheckSignals() != 0;
+        if (python_error) python_host::request_interrupt();
+    }
+    {
+        py::gil_scoped_release unlocked;
+        worker.join();
+    }
+    if (python_error) throw py::error_already_set();
+    return std::move(w.result);
+}
+
+// The gateways' texts name the kind of refusal; Python's exception classes follow it.
+[[noreturn]] void raise_refusal(const std::string& text) {
+    auto ends_with = [&](const char* tail) {
+        const size_t n = std::char_traits<char>::length(tail);
+        return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+    };
+    if (ends_with(" must be a numeric array.") || ends_with(" must be real, not complex."))
+        throw py::type_error(text);
+    if (text.rfind("These inputs need ", 0) == 0 || text == host::out_of_memory_message) {
+        PyErr_SetString(PyExc_MemoryError, text.c_str());
+        throw py::error_already_set();
+    }
+    throw py::value_error(text);
+}
+
+py::array as_numpy(python_host::array_ptr image, const std::vector<size_t>& shape) {
+    const py::dtype type = mxGetClassID(image.get()) == mxSINGLE_CLASS ? py::dtype::of<float>()
+                                                                       : py::dtype::of<double>();
+    void* data = python_host::take_data(image.get());
+    py::capsule owner;
+    try {
+        owner = py::capsule(data, [](void* p) { std::free(p); });
+    } catch (...) {
+        std::free(data);
+        throw;
+    }
+    return py::array(type, std::vector<py::ssize_t>(shape.begin(), shape.end()), data, owner);
+}
+
+py::array call(const std::string& name, const std::vector<py::array>& arrays, bool verbose) {
+    const python_host::python_module* module = python_host::find_python_module(name);
+    if (!module) throw py::value_error("no module named '" + name + "'");
+    std::vector<python_host::array_ptr> owned;
+    python_host::inputs in;
+    for (const py::array& a : arrays) {
+        owned.push_back(host_array(a));
+        in.push_back(owned.back().get());
+    }
+    python_host::call_result r = run_watched(*module, in, verbose);
+    if (r.failed) raise_refusal(r.message);
+    const std::vector<size_t> shape = module->image_shape(in, r.image.get());
+    return as_numpy(std::move(r.image), shape);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_rayfold, m) {
+    m.doc() = "The rayfold modules' gateways and passes, called from Python (see the rayfold package).";
+    m.attr("__version__") = RAYFOLD_VERSION;
+    m.def("call", &call, py::arg("module"), py::arg("inputs"), py::arg("verbose") = false,
+          "Calls a module with its ten inputs, C-contiguous arrays in native byte order.");
+    m.def("_host_alive", [] { return py::make_tuple(python_host::live_arrays(), python_host::live_blocks()); },
+          "Arrays and work blocks alive in the host (for leak checks).");
+}

@@ -1,0 +1,249 @@
+#include "python_host.h"
+
+#include "embedded_interrupt.h"
+#include "host/input_values.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <set>
+#include <vector>
+
+struct mxArray_tag {
+    mxClassID id = mxUNKNOWN_CLASS;
+    std::vector<mwSize> dims;
+    void* data = nullptr;
+    bool owned = false;  // data obtained here, released with the array
+    bool complex = false;
+    ~mxArray_tag() { if (owned) std::free(data); }
+};
+
+namespace python_host {
+namespace {
+
+// Thrown by mexErrMsgTxt: ends the module call; caught only by run_call.
+struct call_failed {
+    std::string message;
+};
+
+struct call_state {
+    const text_sink* sink = nullptr;
+    std::set<mxArray*> created;  // made during the call and not yet destroyed
+};
+
+std::mutex state_lock;  // guards `current`'s set: arrays may be freed from any thread
+call_state* current = nullptr;
+std::atomic<long> arrays_alive{0};
+std::atomic<long> blocks_alive{0};
+std::atomic<int> interrupt_flag{0};
+
+size_t element_bytes(mxClassID id) {
+    switch (id) {
+    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
+    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
+    case mxINT16_CLASS: case mxUINT16_CLASS: case mxCHAR_CLASS: return 2;
+    default: return 1;
+    }
+}
+
+size_t element_count(const std::vector<mwSize>& dims) {
+    size_t n = 1;
+    for (mwSize d : dims) n *= d;
+    return n;
+}
+
+mxArray* registered(std::unique_ptr<mxArray> array) {
+    ++arrays_alive;
+    std::lock_guard<std::mutex> lock(state_lock);
+    if (current) current->created.insert(array.get());
+    return array.release();
+}
+
+// A creation that cannot be met unwinds to the gateway, which reports it
+// as running out of memory once its buffers are released.
+mxArray* new_array(mxClassID id, const mwSize* dims, mwSize ndim) {
+    auto array = std::make_unique<mxArray>();
+    array->id = id;
+    array->dims.assign(dims, dims + ndim);
+    while (array->dims.size() < 2) array->dims.push_back(1);
+    size_t bytes = element_bytes(id);
+    for (mwSize d : array->dims) {
+        if (d != 0 && bytes > SIZE_MAX / d) throw std::bad_alloc();
+        bytes *= d;
+    }
+    if (bytes > 0) {
+        array->data = std::calloc(bytes, 1);
+        if (!array->data) throw std::bad_alloc();
+        array->owned = true;
+    }
+    return registered(std::move(array));
+}
+
+void show(const std::string& text) {
+    if (current && current->sink) (*current->sink)(text);
+}
+
+}  // namespace
+
+array_ptr borrowed_array(mxClassID id, bool complex, size_t count, const void* data) {
+    auto array = std::make_unique<mxArray>();
+    array->id = id;
+    array->dims = {count, 1};
+    array->complex = complex;
+    array->data = complex ? nullptr : const_cast<void*>(data);
+    ++arrays_alive;
+    return array_ptr(array.release());
+}
+
+void* take_data(mxArray* array) {
+    void* data = array->data;
+    array->data = nullptr;
+    array->owned = false;
+    return data;
+}
+
+call_result run_call(const std::function<void(mxArray** plhs)>& entry, const text_sink& sink) {
+    call_result result;
+    call_state state;
+    state.sink = &sink;
+    interrupt_flag = 0;  // a request that came after the previous call ended
+    {
+        std::lock_guard<std::mutex> lock(state_lock);
+        current = &state;
+    }
+    mxArray* plhs[1] = {nullptr};
+    try {
+        entry(plhs);
+    } catch (const call_failed& e) {
+        result.failed = true;
+        result.message = e.message;
+    } catch (const std::exception& e) {
+        result.failed = true;
+        result.message = std::string("The call failed inside the host: ") + e.what();
+    }
+    std::set<mxArray*> left;
+    {
+        std::lock_guard<std::mutex> lock(state_lock);
+        current = nullptr;
+        left.swap(state.created);
+    }
+    if (!result.failed && plhs[0] && left.erase(plhs[0])) result.image.reset(plhs[0]);
+    for (mxArray* a : left) mxDestroyArray(a);
+    return result;
+}
+
+void request_interrupt() { interrupt_flag = 1; }
+
+long live_arrays() { return arrays_alive; }
+long live_blocks() { return blocks_alive; }
+
+}  // namespace python_host
+
+using namespace python_host;
+
+extern "C" {
+
+int mexPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length > 0) {
+        std::string text(size_t(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.pop_back();
+        show(text);
+    }
+    va_end(again);
+    return length;
+}
+
+void mexErrMsgTxt(const char* message) { throw call_failed{message}; }
+
+// The host functions the modules call by name: new_line ends the direct
+// modules' first progress line, disp shows a text and a newline.
+int mexCallMATLAB(int, mxArray*[], int nrhs, mxArray* prhs[], const char* name) {
+    const std::string function = name;
+    if (function == "new_line") {
+        show("\n");
+    } else if (function == "disp" && nrhs == 1 && prhs[0]->id == mxCHAR_CLASS) {
+        const auto* chars = static_cast<const uint16_t*>(prhs[0]->data);
+        std::string text;
+        for (size_t i = 0; i < element_count(prhs[0]->dims); ++i) text += char(chars[i]);
+        show(text + '\n');
+    } else {
+        throw call_failed{"'" + function + "' undefined"};
+    }
+    return 0;
+}
+
+void* mxMalloc(size_t bytes) {
+    void* block = std::malloc(bytes ? bytes : 1);
+    if (block) ++blocks_alive;
+    return block;
+}
+
+void mxFree(void* block) {
+    if (!block) return;
+    --blocks_alive;
+    std::free(block);
+}
+
+mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID id, mxComplexity complexity) {
+    mxArray* a = new_array(id, dims, ndim);
+    a->complex = complexity == mxCOMPLEX;
+    return a;
+}
+
+mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
+    const mwSize dims[2] = {m, n};
+    return mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, complexity);
+}
+
+mxArray* mxCreateString(const char* text) {
+    const mwSize dims[2] = {1, std::strlen(text)};
+    mxArray* a = new_array(mxCHAR_CLASS, dims, 2);
+    auto* chars = static_cast<uint16_t*>(a->data);
+    for (size_t i = 0; i < dims[1]; ++i) chars[i] = static_cast<unsigned char>(text[i]);
+    return a;
+}
+
+void mxDestroyArray(mxArray* array) {
+    if (!array) return;
+    {
+        std::lock_guard<std::mutex> lock(state_lock);
+        if (current) current->created.erase(array);
+    }
+    --arrays_alive;
+    delete array;
+}
+
+bool mxIsNumeric(const mxArray* a) { return a->id >= mxDOUBLE_CLASS && a->id <= mxUINT64_CLASS; }
+bool mxIsComplex(const mxArray* a) { return a->complex; }
+bool mxIsSparse(const mxArray*) { return false; }  // NumPy has no sparse arrays
+mxClassID mxGetClassID(const mxArray* a) { return a->id; }
+double mxGetScalar(const mxArray* a) { return host::first_value_as<double>(a); }
+size_t mxGetM(const mxArray* a) { return a->dims[0]; }
+size_t mxGetN(const mxArray* a) {
+    size_t n = 1;
+    for (size_t i = 1; i < a->dims.size(); ++i) n *= a->dims[i];
+    return n;
+}
+size_t mxGetNumberOfElements(const mxArray* a) { return element_count(a->dims); }
+mwSize mxGetNumberOfDimensions(const mxArray* a) { return a->dims.size(); }
+const mwSize* mxGetDimensions(const mxArray* a) { return a->dims.data(); }
+double* mxGetPr(const mxArray* a) { return static_cast<double*>(a->data); }
+void* mxGetData(const mxArray* a) { return a->data; }
+
+// The interrupt flag the passes look at (host/interrupt_embedded.cpp reads it).
+int rayfold_embedded_interrupt_pending(void) { return interrupt_flag.load(); }
+void rayfold_embedded_clear_interrupt(void) { interrupt_flag = 0; }
+
+}  // extern "C"
