@@ -3,6 +3,13 @@
 # rayfold_direct64 and rayfold_direct32 built into it) beside the package's
 # Python files. Built when a python3 with NumPy and pybind11 is found.
 
+# Not under the sanitizers (an interpreter that does not start with their
+# runtime cannot load the extension) and not for another platform.
+if(RAYFOLD_SANITIZE OR CMAKE_CROSSCOMPILING)
+  set(RAYFOLD_HAVE_PYTHON OFF)
+  return()
+endif()
+
 function(rayfold_python_usable result candidate)
   execute_process(COMMAND ${candidate} -c "import numpy, pybind11" RESULT_VARIABLE status
                   OUTPUT_QUIET ERROR_QUIET)
