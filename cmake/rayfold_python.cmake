@@ -1,6 +1,6 @@
 # The Python package rayfold in build/python/rayfold: the extension _rayfold
-# (the Python host with the gateways and passes of rayfold_lut32,
-# rayfold_direct64 and rayfold_direct32 built into it) beside the package's
+# (the Python host with the gateways and cores of rayfold_lut32,
+# rayfold_direct64, rayfold_direct32 and rayfold_filter built into it) beside the package's
 # Python files. Built when a python3 with NumPy and pybind11 is found.
 
 # Not under the sanitizers (an interpreter that does not start with their
@@ -46,6 +46,7 @@ set(RAYFOLD_PYTHON_INCLUDES ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/host/emb
 # Each module names its entry alike; in one extension each entry gets the
 # module's own name instead, given at compile time.
 set(entries "lut/lut_gateway.cpp|mexFunction=rayfold_lut32_entry"
+            "filter/filter_gateway.cpp|mexFunction=rayfold_filter_entry"
             "direct/rayfold_direct64.cpp|MEXFUNCTION=rayfold_direct64_entry"
             "direct/rayfold_direct32.cpp|MEXFUNCTION=rayfold_direct32_entry")
 set(gateway_objects)
@@ -57,7 +58,7 @@ foreach(entry ${entries})
   add_library(rayfold_python_${module} OBJECT ${source})
   target_include_directories(rayfold_python_${module} PRIVATE ${RAYFOLD_PYTHON_INCLUDES})
   target_compile_definitions(rayfold_python_${module} PRIVATE ${rename})
-  target_link_libraries(rayfold_python_${module} PRIVATE OpenMP::OpenMP_CXX)
+  target_link_libraries(rayfold_python_${module} PRIVATE OpenMP::OpenMP_CXX PkgConfig::FFTW)
   list(APPEND gateway_objects $<TARGET_OBJECTS:rayfold_python_${module}>)
 endforeach()
 
@@ -65,15 +66,15 @@ endforeach()
 # arithmetic keeps apart.
 pybind11_add_module(rayfold_python MODULE NO_EXTRAS
   host/python/python_binding.cpp host/python/python_host.cpp host/python/python_modules.cpp
-  host/interrupt_embedded.cpp ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_LUT_SOURCES} ${RAYFOLD_DIRECT_SOURCES}
-  ${gateway_objects})
+  host/interrupt_embedded.cpp host/call_display_embedded.cpp ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_LUT_SOURCES}
+  ${RAYFOLD_DIRECT_SOURCES} ${RAYFOLD_FILTER_SOURCES} ${gateway_objects})
 target_include_directories(rayfold_python PRIVATE ${RAYFOLD_PYTHON_INCLUDES})
 target_compile_definitions(rayfold_python PRIVATE RAYFOLD_VERSION="${PROJECT_VERSION}")
 # Only the module's init function is exported: the host's own functions
 # bind inside the extension, whatever else the interpreter has loaded.
 target_link_options(rayfold_python PRIVATE
                     -Wl,--version-script=${PROJECT_SOURCE_DIR}/host/python/python_entry.map -Wl,-z,nodelete)
-target_link_libraries(rayfold_python PRIVATE OpenMP::OpenMP_CXX)
+target_link_libraries(rayfold_python PRIVATE OpenMP::OpenMP_CXX PkgConfig::FFTW)
 set_target_properties(rayfold_python PROPERTIES OUTPUT_NAME _rayfold CXX_VISIBILITY_PRESET hidden
                       LIBRARY_OUTPUT_DIRECTORY ${RAYFOLD_PYTHON_DIR}/rayfold)
 

@@ -52,11 +52,16 @@ mxClassID class_of(const py::dtype& type, bool& complex) {
 }
 
 // The caller (rayfold/__init__.py) passes C-contiguous, aligned arrays in
-// the machine's byte order; their data are read where they are.
-python_host::array_ptr host_array(const py::array& a) {
+// the machine's byte order, whose data are read where they are (their axes
+// fastest first, as the host counts them), or texts.
+python_host::array_ptr host_array(const py::handle& input) {
+    if (py::isinstance<py::str>(input))
+        return python_host::array_ptr(mxCreateString(input.cast<std::string>().c_str()));
+    const py::array a = py::reinterpret_borrow<py::array>(input);
     bool complex = false;
     const mxClassID id = class_of(a.dtype(), complex);
-    return python_host::borrowed_array(id, complex, size_t(a.size()), a.data());
+    std::vector<size_t> dims(a.shape(), a.shape() + a.ndim());
+    return python_host::borrowed_array(id, complex, std::vector<size_t>(dims.rbegin(), dims.rend()), a.data());
 }
 
 // A call in flight: what its thread has shown and whether it has ended.
@@ -138,7 +143,8 @@ python_host::call_result run_watched(const python_host::python_module& module, c
         const size_t n = std::char_traits<char>::length(tail);
         return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
     };
-    if (ends_with(" must be a numeric array.") || ends_with(" must be real, not complex."))
+    if (ends_with(" must be a numeric array.") || ends_with(" must be real, not complex.") ||
+        text.find(" must be a text: ") != std::string::npos)
         throw py::type_error(text);
     if (text.rfind("These inputs need ", 0) == 0 || text == host::out_of_memory_message) {
         PyErr_SetString(PyExc_MemoryError, text.c_str());
@@ -161,12 +167,14 @@ py::array as_numpy(python_host::array_ptr image, const std::vector<size_t>& shap
     return py::array(type, std::vector<py::ssize_t>(shape.begin(), shape.end()), data, owner);
 }
 
-py::array call(const std::string& name, const std::vector<py::array>& arrays, bool verbose) {
+py::array call(const std::string& name, const py::list& arrays, bool verbose) {
     const python_host::python_module* module = python_host::find_python_module(name);
     if (!module) throw py::value_error("no module named '" + name + "'");
     std::vector<python_host::array_ptr> owned;
     python_host::inputs in;
-    for (const py::array& a : arrays) {
+    for (const py::handle a : arrays) {
+        if (!py::isinstance<py::str>(a) && !py::isinstance<py::array>(a))
+            throw py::type_error("the inputs are NumPy arrays or texts");
         owned.push_back(host_array(a));
         in.push_back(owned.back().get());
     }
@@ -182,7 +190,7 @@ PYBIND11_MODULE(_rayfold, m) {
     m.doc() = "The rayfold modules' gateways and passes, called from Python (see the rayfold package).";
     m.attr("__version__") = RAYFOLD_VERSION;
     m.def("call", &call, py::arg("module"), py::arg("inputs"), py::arg("verbose") = false,
-          "Calls a module with its ten inputs, C-contiguous arrays in native byte order.");
+          "Calls a module with its inputs: texts, or C-contiguous arrays in native byte order.");
     m.def("_host_alive", [] { return py::make_tuple(python_host::live_arrays(), python_host::live_blocks()); },
           "Arrays and work blocks alive in the host (for leak checks).");
 }

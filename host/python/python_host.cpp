@@ -1,8 +1,10 @@
 #include "python_host.h"
 
 #include "embedded_interrupt.h"
+#include "embedded_progress.h"
 #include "host/input_values.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -88,12 +90,21 @@ void show(const std::string& text) {
     if (current && current->sink) (*current->sink)(text);
 }
 
+// The characters of a text array in column order.
+std::string text_of(const mxArray* a) {
+    const auto* chars = static_cast<const uint16_t*>(a->data);
+    std::string text(element_count(a->dims), '\0');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = char(chars[i]);
+    return text;
+}
+
 }  // namespace
 
-array_ptr borrowed_array(mxClassID id, bool complex, size_t count, const void* data) {
+array_ptr borrowed_array(mxClassID id, bool complex, std::vector<size_t> dims, const void* data) {
     auto array = std::make_unique<mxArray>();
     array->id = id;
-    array->dims = {count, 1};
+    array->dims = std::move(dims);
+    while (array->dims.size() < 2) array->dims.push_back(1);
     array->complex = complex;
     array->data = complex ? nullptr : const_cast<void*>(data);
     ++arrays_alive;
@@ -174,10 +185,7 @@ int mexCallMATLAB(int, mxArray*[], int nrhs, mxArray* prhs[], const char* name) 
     if (function == "new_line") {
         show("\n");
     } else if (function == "disp" && nrhs == 1 && prhs[0]->id == mxCHAR_CLASS) {
-        const auto* chars = static_cast<const uint16_t*>(prhs[0]->data);
-        std::string text;
-        for (size_t i = 0; i < element_count(prhs[0]->dims); ++i) text += char(chars[i]);
-        show(text + '\n');
+        show(text_of(prhs[0]) + '\n');
     } else {
         throw call_failed{"'" + function + "' undefined"};
     }
@@ -229,6 +237,18 @@ bool mxIsNumeric(const mxArray* a) { return a->id >= mxDOUBLE_CLASS && a->id <= 
 bool mxIsComplex(const mxArray* a) { return a->complex; }
 bool mxIsSparse(const mxArray*) { return false; }  // NumPy has no sparse arrays
 mxClassID mxGetClassID(const mxArray* a) { return a->id; }
+bool mxIsChar(const mxArray* a) { return a->id == mxCHAR_CLASS; }
+
+// The text ended by a zero byte; 1 when the array is not text or the text
+// does not fit (then as much as fits is copied).
+int mxGetString(const mxArray* a, char* text, mwSize room) {
+    if (room == 0) return 1;
+    const std::string whole = a->id == mxCHAR_CLASS ? text_of(a) : std::string();
+    const size_t kept = std::min<size_t>(whole.size(), room - 1);
+    std::memcpy(text, whole.data(), kept);
+    text[kept] = '\0';
+    return a->id == mxCHAR_CLASS && kept == whole.size() ? 0 : 1;
+}
 double mxGetScalar(const mxArray* a) { return host::first_value_as<double>(a); }
 size_t mxGetM(const mxArray* a) { return a->dims[0]; }
 size_t mxGetN(const mxArray* a) {
@@ -245,5 +265,10 @@ void* mxGetData(const mxArray* a) { return a->data; }
 // The interrupt flag the passes look at (host/interrupt_embedded.cpp reads it).
 int rayfold_embedded_interrupt_pending(void) { return interrupt_flag.load(); }
 void rayfold_embedded_clear_interrupt(void) { interrupt_flag = 0; }
+
+// How far the passes are (host/call_display_embedded.cpp reports it): no
+// bar is drawn here, the progress text is all that is shown.
+void rayfold_embedded_pass_begins(int, long long) {}
+void rayfold_embedded_slice_done(void) {}
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace python_host {
 
@@ -20,9 +21,10 @@ struct array_deleter {
 };
 using array_ptr = std::unique_ptr<mxArray, array_deleter>;
 
-// An input of `count` elements whose data stay the caller's and must outlive
-// the call. A complex array carries no data: every gateway refuses it unread.
-array_ptr borrowed_array(mxClassID id, bool complex, size_t count, const void* data);
+// An input with these dimensions (fastest first) whose data stay the
+// caller's and must outlive the call. A complex array carries no data:
+// every gateway refuses it unread.
+array_ptr borrowed_array(mxClassID id, bool complex, std::vector<size_t> dims, const void* data);
 
 // The data of an array the caller owns, handed over: released with std::free.
 void* take_data(mxArray* array);

@@ -9,6 +9,7 @@
 // The entries, renamed at compile time (see cmake/rayfold_python.cmake): one
 // extension holds several modules, each of which names its entry alike.
 extern "C" void rayfold_lut32_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+extern "C" void rayfold_filter_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 namespace by_ref {
 void rayfold_direct64_entry(int& nlhs, mxArray** plhs, int& nrhs, mxArray** prhs);
 void rayfold_direct32_entry(int& nlhs, mxArray** plhs, int& nrhs, mxArray** prhs);
@@ -17,8 +18,9 @@ void rayfold_direct32_entry(int& nlhs, mxArray** plhs, int& nrhs, mxArray** prhs
 namespace python_host {
 namespace {
 
-void run_lut32(const inputs& in, mxArray** plhs) {
-    rayfold_lut32_entry(1, plhs, int(in.size()), const_cast<const mxArray**>(in.data()));
+template <void (*Entry)(int, mxArray**, int, const mxArray**)>
+void run_by_value(const inputs& in, mxArray** plhs) {
+    Entry(1, plhs, int(in.size()), const_cast<const mxArray**>(in.data()));
 }
 
 template <void (*Entry)(int&, mxArray**, int&, mxArray**)>
@@ -27,7 +29,8 @@ void run_by_ref(const inputs& in, mxArray** plhs) {
     Entry(nlhs, plhs, nrhs, const_cast<mxArray**>(in.data()));
 }
 
-// rayfold_lut32 creates the image with one dimension per kept axis, fastest first.
+// rayfold_lut32 creates the image with one dimension per kept axis, and
+// rayfold_filter its output with those of sino, fastest first.
 std::vector<size_t> array_shape(const inputs&, const mxArray* image) {
     const mwSize* dims = mxGetDimensions(image);
     return std::vector<size_t>(std::reverse_iterator(dims + mxGetNumberOfDimensions(image)),
@@ -49,7 +52,8 @@ std::vector<size_t> column_shape(const inputs& in, const mxArray* image) {
 }
 
 const python_module modules[] = {
-    {"rayfold_lut32", run_lut32, array_shape},
+    {"rayfold_lut32", run_by_value<rayfold_lut32_entry>, array_shape},
+    {"rayfold_filter", run_by_value<rayfold_filter_entry>, array_shape},
     {"rayfold_direct64", run_by_ref<by_ref::rayfold_direct64_entry>, column_shape<double>},
     {"rayfold_direct32", run_by_ref<by_ref::rayfold_direct32_entry>, column_shape<float>},
 };

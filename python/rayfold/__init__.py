@@ -8,6 +8,8 @@ for bit for the same inputs.
     lut32     lookup-table backprojector, float32
     direct64  direct backprojector, float64
     direct32  direct backprojector, float32
+    filter    ramp filter of the projections, so that a backprojection
+              gives the object's values
 
 The module rayfold_direct64_legacy differs from direct64 only in the host
 call that creates its output in Octave and MATLAB; it has no counterpart
@@ -19,7 +21,7 @@ import numpy as _numpy
 from . import _rayfold
 
 __version__ = _rayfold.__version__
-__all__ = ["lut32", "direct64", "direct32", "__version__"]
+__all__ = ["lut32", "direct64", "direct32", "filter", "__version__"]
 
 _CONVENTIONS = """
     Parameters
@@ -111,7 +113,10 @@ def _doc(name, summary, classes, counts, returns, dtype):
 def _host_array(value):
     """A value as the array the module reads: Python numbers as float64
     (complex ones as complex128), float16 widened exactly to float32, and
-    C-contiguous, aligned, native byte order (copied once when not)."""
+    C-contiguous, aligned, native byte order (copied once when not); a text
+    as it is."""
+    if isinstance(value, str):
+        return value
     if isinstance(value, (int, float)) and not isinstance(value, bool):
         value = _numpy.float64(value)
     a = _numpy.asarray(value)
@@ -173,3 +178,71 @@ direct32.__doc__ = _doc(
     "Other numeric dtypes are converted to float32 as single() converts them.", _DIRECT_COUNTS,
     "A float32 array of trunc(nb)**D values, D the type's dimension count (a fractional nb makes "
     "the module's column of another length, returned as one axis).", "float32")
+
+
+def filter(sino, nb=None, type=1, filter=None, frequency_scaling=None, *, verbose=False):
+    """Filters every projection of sino (rayfold_filter) so that a backprojection
+    of the result by lut32, direct64 or direct32 is the object's value in
+    each pixel (projections being the object's integrals over hyperplanes).
+
+    Parameters
+    ----------
+    sino : array_like
+        Projections of nb values each, in C order (every nb consecutive
+        values are one projection; a C-contiguous array is read where it
+        is, any other layout copied once). float32 stays float32 (single
+        transforms); float64 and every other numeric dtype give float64.
+    nb : int, optional
+        Bins per projection, a whole number dividing sino's size; the
+        length of sino's last axis when left out.
+    type : number
+        The scan type of the backprojection to follow (1 to 7 or 14): it
+        sets the dimension count D of the filter, 2 for types 5, 6, 7; 3
+        for 2, 3, 4, 14; 4 for 1.
+    filter : str, optional
+        The window of the ramp, case-insensitive: 'Ram-Lak' (the default,
+        no window), 'Shepp-Logan', 'Cosine', 'Hamming', 'Hann', or 'None'
+        for no filtering at all.
+    frequency_scaling : number, optional
+        In (0, 1], default 1: the window is stretched over frequencies up
+        to this fraction of the highest; higher ones are removed.
+    verbose : bool
+        Show the module's text on sys.stdout (it prints none).
+
+    With bins of unit length and w in cycles per bin, each projection is
+    multiplied by pi**(D-1) * |w|**(D-1) * window(w), zero-padded so that
+    the convolution is linear.
+
+    Returns
+    -------
+    numpy.ndarray
+        The filtered projections, of sino's shape, float32 or float64.
+
+    Raises
+    ------
+    ValueError
+        Inputs the module refuses, with its own message.
+    TypeError
+        A numeric input that is not numeric, or is complex.
+    MemoryError
+        More memory needed than the machine has, or memory that ran out.
+    KeyboardInterrupt
+        Ctrl-C during the call.
+
+    Example
+    -------
+    >>> import numpy, rayfold
+    >>> nb, ns = 65, 180
+    >>> sino = numpy.zeros((ns, nb)); sino[:, 32] = 1    # a thin line through the centre
+    >>> g = rayfold.filter(sino, type=5)
+    >>> g.shape, g.dtype.name, bool(g[0, 32] > 0 > g[0, 31])
+    ((180, 65), 'float64', True)
+    """
+    sino = _host_array(sino)
+    if nb is None:
+        nb = sino.shape[-1] if sino.ndim else 1
+    optional = [v for v in (filter, frequency_scaling) if v is not None]
+    if frequency_scaling is not None and filter is None:
+        optional = ["Ram-Lak", frequency_scaling]
+    inputs = [sino, _host_array(nb), _host_array(type)] + [_host_array(v) for v in optional]
+    return _rayfold.call("rayfold_filter", inputs, bool(verbose)).reshape(sino.shape)

@@ -15,15 +15,14 @@ from conftest import run_python
 SINO = numpy.ones((2, 2, 3, 5), numpy.float32)
 GOOD = dict(sino=SINO, np=2, na=2, ns=3, plri=0.0, azii=0.0, speci=0.0, nb=5, bin_center=3.0, type=1)
 TYPE_MESSAGE = ("Input 10 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14 (a fraction is "
-                "accepted only where it keeps the image shape of its whole part).")
+                "accepted only where it keeps the image shape of its whole part); it is {}.")
 
 # changed inputs, exception, message of rayfold_lut32, message of the direct modules (None: the same)
 CASES = [
     (dict(ns=4), ValueError, "Input dimensions are inconsistent.", "Input dimensions are inconsistant."),
-    (dict(type=8), ValueError, TYPE_MESSAGE, None),
-    (dict(type=float("nan")), ValueError, TYPE_MESSAGE, "Input dimensions are inconsistant."),
-    (dict(sino=numpy.zeros(0), np=0), ValueError,
-     "Input 2 (np) must be a finite count of at least 1 (its whole part is used); it is 0.",
+    (dict(type=8), ValueError, TYPE_MESSAGE.format(8), None),
+    (dict(type=float("nan")), ValueError, TYPE_MESSAGE.format("nan"), "Input dimensions are inconsistant."),
+    (dict(sino=numpy.zeros(0), np=0), ValueError, "Input 1 (sino) must not be empty.",
      "Input 3 (na) must not exceed the 0 elements of sino; it is 2."),
     (dict(np=-2, na=-2), ValueError,
      "Input 2 (np) must be a finite count of at least 1 (its whole part is used); it is -2.",

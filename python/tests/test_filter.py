@@ -1,0 +1,91 @@
+"""rayfold.filter gives the Octave module's projections bit for bit, of
+sino's shape and the module's class, and refuses as it does."""
+
+import os
+import subprocess
+
+import numpy
+import pytest
+import scipy.io
+
+import rayfold
+from rayfold import _rayfold
+from conftest import bits
+
+# nb, type, window (None: the default), frequency_scaling (None: the default), class of sino
+CASES = [
+    (16, 5, None, None, numpy.float64),
+    (15, 7, "Hann", None, numpy.float32),
+    (12, 2, "Shepp-Logan", 0.8, numpy.float64),
+    (9, 14, "cosine", None, numpy.int16),
+    (10, 1, "Hamming", 0.5, numpy.float32),
+    (11, 3, None, 0.6, numpy.float64),
+    (8, 6, "None", None, numpy.float32),
+]
+
+
+def projections(nb, dtype, seed):
+    values = numpy.random.default_rng(seed).uniform(-1, 4, size=(3, 2, nb)) * 30
+    return values.astype(dtype)
+
+
+def octave_filtered(tmp_path, cases):
+    octave, modules = os.environ.get("RAYFOLD_OCTAVE_CLI"), os.environ.get("RAYFOLD_MODULE_DIR")
+    if not octave:
+        pytest.skip("no Octave build to compare with")
+    stored = {}
+    for k, (sino, nb, type_, window, scaling) in enumerate(cases, 1):
+        stored[f"sino_{k}"] = sino.T  # its C order as the host's order
+        stored[f"nb_{k}"], stored[f"type_{k}"] = float(nb), float(type_)
+        stored[f"inputs_{k}"] = float(5 if scaling is not None else 4 if window is not None else 3)
+        stored[f"window_{k}"] = window or "Ram-Lak"
+        stored[f"scaling_{k}"] = float(scaling or 1.0)
+    scipy.io.savemat(tmp_path / "in.mat", stored)
+    script = f"""
+        addpath('{modules}'); S = load('{tmp_path / "in.mat"}'); R = struct();
+        for k = 1:{len(cases)}
+          f = @(n) S.(sprintf('%s_%d', n, k));
+          args = {{f('sino'), f('nb'), f('type'), f('window'), f('scaling')}};
+          R.(sprintf('g_%d', k)) = rayfold_filter(args{{1:f('inputs')}});
+        end
+        save('-v7', '{tmp_path / "out.mat"}', '-struct', 'R');
+    """
+    subprocess.run([octave, "--no-gui", "--no-init-file", "--quiet", "--eval", script], check=True,
+                   capture_output=True)
+    out = scipy.io.loadmat(tmp_path / "out.mat")
+    return [out[f"g_{k}"].T for k in range(1, len(cases) + 1)]
+
+
+def test_filtered_projections_are_octaves_bit_for_bit(tmp_path):
+    cases = [(projections(nb, dtype, nb), nb, type_, window, scaling)
+             for nb, type_, window, scaling, dtype in CASES]
+    expected = octave_filtered(tmp_path, cases)
+    for (sino, nb, type_, window, scaling), octave in zip(cases, expected):
+        g = rayfold.filter(sino, type=type_, filter=window, frequency_scaling=scaling)
+        assert g.shape == sino.shape and g.dtype == (numpy.float32 if sino.dtype == numpy.float32 else numpy.float64)
+        assert octave.dtype == g.dtype and numpy.array_equal(bits(g), bits(octave.reshape(g.shape))), (nb, type_)
+        if window == "None":
+            assert numpy.array_equal(g, sino)
+        else:
+            assert not numpy.array_equal(g, sino) and numpy.isfinite(g).all()
+
+
+def test_filter_refusals():
+    sino = numpy.ones((3, 8))
+    cases = [
+        (dict(nb=5), ValueError, "Input 2 (nb) must divide the 24 elements of input 1 (sino) into whole projections; it is 5."),
+        (dict(type=8), ValueError, "Input 3 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14 (a fraction "
+                                   "is accepted only where it keeps the image shape of its whole part); it is 8."),
+        (dict(filter="x"), ValueError, "Input 4 (filter) must be 'Ram-Lak', 'Shepp-Logan', 'Cosine', 'Hamming', 'Hann' "
+                                       "or 'None'; it is 'x'."),
+        (dict(filter=3), TypeError, "Input 4 (filter) must be a text: 'Ram-Lak', 'Shepp-Logan', 'Cosine', 'Hamming', "
+                                    "'Hann' or 'None'."),
+        (dict(frequency_scaling=0), ValueError, "Input 5 (frequency_scaling) must be a finite number in (0, 1]; it is 0."),
+        (dict(frequency_scaling=0.5j), TypeError, "Input 5 (frequency_scaling) must be real, not complex."),
+        (dict(nb="8"), TypeError, "Input 2 (nb) must be a numeric array."),
+    ]
+    for change, error, message in cases:
+        with pytest.raises(error) as raised:
+            rayfold.filter(sino, **dict(dict(type=5), **change))
+        assert str(raised.value) == message
+        assert _rayfold._host_alive() == (0, 0)
