@@ -9,6 +9,7 @@ add_library(rayfold_embedded_host SHARED host/embedded/embedded_arrays.cpp host/
             host/embedded/embedded_interrupt.cpp host/embedded/embedded_modules.cpp host/embedded/embedded_display.cpp)
 target_include_directories(rayfold_embedded_host PUBLIC ${PROJECT_SOURCE_DIR}/host/embedded/include
                            ${PROJECT_SOURCE_DIR}/host/embedded)
+target_include_directories(rayfold_embedded_host PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(rayfold_embedded_host PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(rayfold_embedded_host PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${RAYFOLD_EMBEDDED_DIR})
 

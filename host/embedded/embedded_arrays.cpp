@@ -1,6 +1,7 @@
 // The host's arrays: creation (zeroed, accounted to the running call),
 // the makers callers use, destruction, and the accessors modules call.
 #include "embedded_state.h"
+#include "host/array_basics.h"
 
 #include <sys/mman.h>
 
@@ -16,27 +17,8 @@ long live = 0;
 
 namespace {
 
-size_t element_size(mxClassID id) {
-    switch (id) {
-    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
-    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
-    case mxINT16_CLASS: case mxUINT16_CLASS: case mxCHAR_CLASS: return 2;
-    case mxINT8_CLASS: case mxUINT8_CLASS: case mxLOGICAL_CLASS: return 1;
-    default: return 0;
-    }
-}
-
-// The bytes of an array of these dimensions; false when they overflow.
-bool byte_count(const std::vector<mwSize>& dims, size_t element_bytes, size_t& bytes) {
-    bytes = element_bytes;
-    for (mwSize d : dims)
-        if (d == 0) { bytes = 0; return true; }
-    for (mwSize d : dims) {
-        if (bytes > SIZE_MAX / d) return false;
-        bytes *= d;
-    }
-    return true;
-}
+using host::byte_count;
+using host::element_size;
 
 // Arrays a module creates outside any call (a core driven directly by a
 // test) and hands to the host, as it does the text it shows: the host owns
@@ -73,11 +55,6 @@ double first_as_double(const mxArray* a) {
 
 }  // namespace
 
-size_t element_count(const std::vector<mwSize>& dims) {
-    size_t n = 1;
-    for (mwSize d : dims) n *= d;
-    return n;
-}
 
 mxArray* new_array(mxClassID id, std::vector<mwSize> dims, bool complex) {
     if (allocation_fails()) throw host_error{"out of memory"};
@@ -216,11 +193,7 @@ double mxGetScalar(const mxArray* a) {
 }
 
 size_t mxGetM(const mxArray* a) { return a->dims[0]; }
-size_t mxGetN(const mxArray* a) {
-    size_t n = 1;
-    for (size_t i = 1; i < a->dims.size(); ++i) n *= a->dims[i];
-    return n;
-}
+size_t mxGetN(const mxArray* a) { return host::column_count(a->dims); }
 size_t mxGetNumberOfElements(const mxArray* a) { return element_count(a->dims); }
 mwSize mxGetNumberOfDimensions(const mxArray* a) { return a->dims.size(); }
 const mwSize* mxGetDimensions(const mxArray* a) { return a->dims.data(); }

@@ -101,19 +101,11 @@ extern "C" {
 int mexPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    const std::string text = host::formatted_text(format, args);
     va_end(args);
-    if (length > 0) {
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, again);
-        text.pop_back();
-        show(text);
-    }
+    if (!text.empty()) show(text);
     embedded::note_text_printed();
-    va_end(again);
-    return length;
+    return static_cast<int>(text.size());
 }
 
 void mexErrMsgTxt(const char* message) { throw host_error{message}; }

@@ -3,6 +3,8 @@
 // another. Not for callers of the host.
 #pragma once
 
+#include "host/array_basics.h"
+
 #include "embedded_host.h"
 
 #include <sys/mman.h>
@@ -96,7 +98,7 @@ extern thread_local call_state* current;
 // Arrays alive in the host.
 extern long live;
 
-size_t element_count(const std::vector<mwSize>& dims);
+using host::element_count;
 
 // A zeroed array of the running call (outside a call, of the host). As a
 // real host: a creation that cannot be met ends the call with an error.

@@ -26,29 +26,19 @@ namespace {
 // How often the caller's thread looks for a signal while a call runs.
 constexpr std::chrono::milliseconds watch_interval{20};
 
+// The host's class of each NumPy kind and item size; complex ones are
+// marked as such, the rest is not numeric to any module.
 mxClassID class_of(const py::dtype& type, bool& complex) {
-    const size_t size = type.itemsize();
+    static const struct { char kind; size_t size; mxClassID id; } classes[] = {
+        {'f', 8, mxDOUBLE_CLASS}, {'f', 4, mxSINGLE_CLASS}, {'c', 16, mxDOUBLE_CLASS}, {'c', 8, mxSINGLE_CLASS},
+        {'i', 1, mxINT8_CLASS},   {'i', 2, mxINT16_CLASS},  {'i', 4, mxINT32_CLASS},   {'i', 8, mxINT64_CLASS},
+        {'u', 1, mxUINT8_CLASS},  {'u', 2, mxUINT16_CLASS}, {'u', 4, mxUINT32_CLASS},  {'u', 8, mxUINT64_CLASS},
+        {'b', 1, mxLOGICAL_CLASS},
+    };
     complex = type.kind() == 'c';
-    switch (type.kind()) {
-    case 'f': case 'c':
-        if (size == (complex ? 16u : 8u)) return mxDOUBLE_CLASS;
-        if (size == (complex ? 8u : 4u)) return mxSINGLE_CLASS;
-        break;
-    case 'i':
-        if (size == 1) return mxINT8_CLASS;
-        if (size == 2) return mxINT16_CLASS;
-        if (size == 4) return mxINT32_CLASS;
-        if (size == 8) return mxINT64_CLASS;
-        break;
-    case 'u':
-        if (size == 1) return mxUINT8_CLASS;
-        if (size == 2) return mxUINT16_CLASS;
-        if (size == 4) return mxUINT32_CLASS;
-        if (size == 8) return mxUINT64_CLASS;
-        break;
-    case 'b': return mxLOGICAL_CLASS;
-    }
-    return mxUNKNOWN_CLASS;  // not numeric to any module
+    for (const auto& c : classes)
+        if (c.kind == type.kind() && c.size == size_t(type.itemsize())) return c.id;
+    return mxUNKNOWN_CLASS;
 }
 
 // The caller (rayfold/__init__.py) passes C-contiguous, aligned arrays in

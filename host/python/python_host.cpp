@@ -2,6 +2,7 @@
 
 #include "embedded_interrupt.h"
 #include "embedded_progress.h"
+#include "host/array_basics.h"
 #include "host/input_values.h"
 
 #include <algorithm>
@@ -44,20 +45,7 @@ std::atomic<long> arrays_alive{0};
 std::atomic<long> blocks_alive{0};
 std::atomic<int> interrupt_flag{0};
 
-size_t element_bytes(mxClassID id) {
-    switch (id) {
-    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
-    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
-    case mxINT16_CLASS: case mxUINT16_CLASS: case mxCHAR_CLASS: return 2;
-    default: return 1;
-    }
-}
-
-size_t element_count(const std::vector<mwSize>& dims) {
-    size_t n = 1;
-    for (mwSize d : dims) n *= d;
-    return n;
-}
+using host::element_count;
 
 mxArray* registered(std::unique_ptr<mxArray> array) {
     ++arrays_alive;
@@ -73,11 +61,8 @@ mxArray* new_array(mxClassID id, const mwSize* dims, mwSize ndim) {
     array->id = id;
     array->dims.assign(dims, dims + ndim);
     while (array->dims.size() < 2) array->dims.push_back(1);
-    size_t bytes = element_bytes(id);
-    for (mwSize d : array->dims) {
-        if (d != 0 && bytes > SIZE_MAX / d) throw std::bad_alloc();
-        bytes *= d;
-    }
+    size_t bytes = 0;
+    if (!host::byte_count(array->dims, host::element_size(id), bytes)) throw std::bad_alloc();
     if (bytes > 0) {
         array->data = std::calloc(bytes, 1);
         if (!array->data) throw std::bad_alloc();
@@ -162,18 +147,10 @@ extern "C" {
 int mexPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    const std::string text = host::formatted_text(format, args);
     va_end(args);
-    if (length > 0) {
-        std::string text(size_t(length) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, again);
-        text.pop_back();
-        show(text);
-    }
-    va_end(again);
-    return length;
+    if (!text.empty()) show(text);
+    return int(text.size());
 }
 
 void mexErrMsgTxt(const char* message) { throw call_failed{message}; }
@@ -251,11 +228,7 @@ int mxGetString(const mxArray* a, char* text, mwSize room) {
 }
 double mxGetScalar(const mxArray* a) { return host::first_value_as<double>(a); }
 size_t mxGetM(const mxArray* a) { return a->dims[0]; }
-size_t mxGetN(const mxArray* a) {
-    size_t n = 1;
-    for (size_t i = 1; i < a->dims.size(); ++i) n *= a->dims[i];
-    return n;
-}
+size_t mxGetN(const mxArray* a) { return host::column_count(a->dims); }
 size_t mxGetNumberOfElements(const mxArray* a) { return element_count(a->dims); }
 mwSize mxGetNumberOfDimensions(const mxArray* a) { return a->dims.size(); }
 const mwSize* mxGetDimensions(const mxArray* a) { return a->dims.data(); }
