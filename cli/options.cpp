@@ -51,7 +51,8 @@ int options::whole(const std::string& name, int fallback, int least) const {
     if (!has(name)) return fallback;
     const double v = parse_number(text(name), "--" + name);
     if (v != std::floor(v) || v < least || v > 1e9)
-        throw usage_error("--" + name + " must be a whole number of at least " + std::to_string(least));
+        throw usage_error("--" + name + " must be a whole number of at least " + std::to_string(least) + ", not '" +
+                          text(name) + "'");
     return int(v);
 }
 

@@ -31,8 +31,8 @@ int phantom_command(const std::vector<std::string>& args) {
     valued.insert({"out", "class", "format"});
     const options o(args, valued);
     const std::string out = o.required("out"), cls = o.text("class", "double"), format = o.text("format", "5");
-    if (cls != "double" && cls != "single") throw usage_error("--class must be double or single");
-    if (format != "5" && format != "7.3") throw usage_error("--format must be 5 or 7.3");
+    if (cls != "double" && cls != "single") throw usage_error("--class must be double or single, not '" + cls + "'");
+    if (format != "5" && format != "7.3") throw usage_error("--format must be 5 (what Octave writes with save -v7 or -v6) or 7.3, not '" + format + "'");
 
     const phantom_case p = phantom_from_options(o);
     const auto inputs = module_inputs(blob_sinogram(p.geometry, p.blobs, p.units), p.geometry,
@@ -43,8 +43,8 @@ int phantom_command(const std::vector<std::string>& args) {
     variables.emplace_back("blobs", blobs.get());
     write_mat_file(out, variables, format == "5" ? mat_format::v5 : mat_format::v73);
     const scan& s = p.geometry;
-    std::printf("phantom: type %d, nb %d, np %d, na %d, ns %d, %zu blobs (%s); %s written to %s\n", s.type, s.nb,
-                s.np, s.na, s.ns, p.blobs.size(),
+    std::printf("phantom: type %d, nb %d, np %d, na %d, ns %d, %zu %s (%s); %s written to %s\n", s.type, s.nb,
+                s.np, s.na, s.ns, p.blobs.size(), p.blobs.size() == 1 ? "blob" : "blobs",
                 p.units == blob_units::physical ? "hyperplane integrals" : "amplitude = projection peak",
                 describe(inputs[0].get()).c_str(), out.c_str());
     return 0;

@@ -32,11 +32,12 @@ phantom_case phantom_from_options(const options& o) {
     if (o.has("blob")) p.blobs.clear();
     for (const std::string& text : o.all("blob")) {
         const std::vector<double> v = number_list(text, "--blob");
-        if (v.size() != 6 || !(v[4] > 0)) throw usage_error("--blob takes y3,x3,y2,y1,sigma,amplitude with sigma > 0");
+        if (v.size() != 6 || !(v[4] > 0))
+            throw usage_error("--blob takes y3,x3,y2,y1,sigma,amplitude with sigma > 0, not '" + text + "'");
         p.blobs.push_back({{v[0], v[1], v[2], v[3]}, v[4], v[5]});
     }
     const std::string units = o.text("units", "peak");
-    if (units != "peak" && units != "physical") throw usage_error("--units must be peak or physical");
+    if (units != "peak" && units != "physical") throw usage_error("--units must be peak or physical, not '" + units + "'");
     p.units = units == "physical" ? blob_units::physical : blob_units::projection_peak;
     return p;
 }

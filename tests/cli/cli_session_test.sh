@@ -30,6 +30,20 @@ grep -q "nearest local maximum" <<<"$out" || fail "demo --quiet lacks its summar
 out=$("$rayfold" demo --no-png) || fail "demo exits with $?"
 grep -q "Entering first loop" <<<"$out" || fail "demo without --quiet lacks the module's text"
 
+# One blob is a blob; a refused option names the value it was given.
+"$rayfold" demo --blob 16,16,16,16,2,1 --quiet --no-png | grep -q "phantom: 1 Gaussian blob," || fail "one blob is not 'blob'"
+"$rayfold" phantom --out "$work/p.mat" --blob 16,16,16,16,2,1 | grep -q ", 1 blob (" || fail "phantom: one blob is not 'blob'"
+while IFS='|' read -r args expected; do
+  out=$("$rayfold" $args 2>&1); status=$?
+  [ "$status" = 2 ] && grep -qF -- "$expected" <<<"$out" || fail "rayfold $args: status $status, $out"
+done <<'TABLE'
+demo --nb 0|--nb must be a whole number of at least 2, not '0'
+demo --units inches|--units must be peak or physical, not 'inches'
+demo --blob 1,2,3|--blob takes y3,x3,y2,y1,sigma,amplitude with sigma > 0, not '1,2,3'
+run --module rayfold_lut32 --in a.mat --out b.mat --format 6|--format must be auto, 5 (what Octave writes with save -v7 or -v6) or 7.3, not '6'
+phantom --out p.mat --class int8|--class must be double or single, not 'int8'
+TABLE
+
 # A direct module on a terminal (script(1) gives it one): ", second loop" is
 # on screen while the call still runs, and a bar counts the slices.
 OMP_NUM_THREADS=2 script -q -f -c "$rayfold demo --module rayfold_direct64 --type 14 --nb 128 --angles 256 --no-png" \
