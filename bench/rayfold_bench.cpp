@@ -1,6 +1,6 @@
 // Times the four modules through the embedded host on the standard cases,
 // with every core and with one thread, beside the plain loop nests they are
-// checked against. Reports wall time, voxel-angle updates per second (the
+// checked against, and rayfold_filter on the same data against the fastest. Reports wall time, voxel-angle updates per second (the
 // inner iterations of the three passes), threads, and the call's peak memory.
 //
 //   rayfold_bench [--quick] [--repeat N]
@@ -77,6 +77,28 @@ void row(const char* module, int threads, double seconds, double ups, size_t pea
     std::printf("\n");
 }
 
+// rayfold_filter on the same data, single and double, against the fastest
+// module's call at the same thread count (fastest[0]: all cores, [1]: one).
+void time_filter(const std::string& dir, const bench_case& c, const std::vector<float>& sino_f,
+                 const std::vector<double>& sino_d, int cores, int repeat, const double fastest[2]) {
+    embedded::module filter(dir + "/rayfold_filter.so");
+    const size_t n = sino_f.size();
+    for (bool single : {true, false}) {
+        auto sino = embedded::make_numeric(single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, {n, 1});
+        if (single) std::memcpy(mxGetData(sino.get()), sino_f.data(), n * 4);
+        else std::memcpy(mxGetData(sino.get()), sino_d.data(), n * 8);
+        const auto nb = embedded::make_double(c.nb), type = embedded::make_double(c.type);
+        const std::vector<const mxArray*> raw = {sino.get(), nb.get(), type.get()};
+        for (int t : {cores, 1}) {
+            omp_set_num_threads(t);
+            const double s = best_of(repeat, [&] { return filter.call(1, raw); });
+            std::printf("  %-26s %3d threads %9.4f s   %5.1f %% of the fastest module's call\n",
+                        single ? "rayfold_filter, single" : "rayfold_filter, double", t, s,
+                        100 * s / fastest[t == 1]);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +134,7 @@ int main(int argc, char** argv) {
         row("plain direct loops, double", 1, plain_d64, ups, 0, 0);
         row("plain direct loops, single", 1, plain_d32, ups, 0, 0);
 
+        double fastest[2] = {1e300, 1e300};
         for (const embedded::module_facts& facts : embedded::module_table) {
             const char* m = facts.name;
             embedded::module mod(dir + "/" + m + ".so");
@@ -140,9 +163,11 @@ int main(int argc, char** argv) {
                 });
                 row(m, t, s, ups, peak, t == 1 ? baseline : 0);
                 per_thread[t == 1] = s;
+                fastest[t == 1] = std::min(fastest[t == 1], s);
             }
             std::printf("  %-26s speed-up with %d threads: x%.1f\n", m, cores, per_thread[1] / per_thread[0]);
         }
+        time_filter(dir, c, sino_f, sino_d, cores, repeat, fastest);
     }
     return 0;
 }
