@@ -1,4 +1,5 @@
-# The four modules and what they are built from.
+# The modules and what they are built from: the four backprojectors and
+# the reconstruction filter.
 
 set(RAYFOLD_SHARED_SOURCES
   common/available_memory.cpp common/memory_needs.cpp host/input_values.cpp host/input_checks.cpp lut/scan_preset.cpp)

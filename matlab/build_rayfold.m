@@ -1,11 +1,14 @@
 function files = build_rayfold (outdir)
-%BUILD_RAYFOLD Compile the four rayfold modules with the mex command.
+%BUILD_RAYFOLD Compile the rayfold modules with the mex command.
 %   BUILD_RAYFOLD compiles rayfold_lut32, rayfold_direct64,
-%   rayfold_direct64_legacy and rayfold_direct32 from the sources of this
-%   source tree into the folder of this file, next to their help texts and
-%   new_line.m. BUILD_RAYFOLD(OUTDIR) compiles them into OUTDIR and copies
-%   the help texts, new_line.m and rayfold_phantom.m there too.
-%   FILES = BUILD_RAYFOLD(...) returns the paths of the four modules.
+%   rayfold_direct64_legacy, rayfold_direct32 and rayfold_filter from the
+%   sources of this source tree into the folder of this file, next to their
+%   help texts and new_line.m. BUILD_RAYFOLD(OUTDIR) compiles them into
+%   OUTDIR and copies the help texts, new_line.m, rayfold_phantom.m and
+%   rayfold_reconstruct.m there too.
+%   FILES = BUILD_RAYFOLD(...) returns the paths of the five modules.
+%   rayfold_filter links FFTW 3 (libfftw3 and libfftw3f; on Debian the
+%   package libfftw3-dev).
 %
 %   Runs in MATLAB (with a configured C++ compiler, see "mex -setup C++")
 %   and in Octave (which needs its development files, mkoctfile). The
@@ -17,7 +20,7 @@ function files = build_rayfold (outdir)
 %   Example:
 %     build_rayfold ();   % then add this folder to the path
 %
-%   See also RAYFOLD_LUT32, RAYFOLD_DIRECT64, RAYFOLD_DIRECT64_LEGACY, RAYFOLD_DIRECT32.
+%   See also RAYFOLD_LUT32, RAYFOLD_DIRECT64, RAYFOLD_DIRECT64_LEGACY, RAYFOLD_DIRECT32, RAYFOLD_FILTER.
 
   here = fileparts (mfilename ('fullpath'));
   root = fileparts (here);
@@ -45,15 +48,18 @@ function files = build_rayfold (outdir)
   lut = {'lut/lut_setup.cpp', 'lut/ray_bin_table.cpp', 'lut/backproject_three_pass.cpp', 'lut/lut_checks.cpp'};
   direct = {'host/upper_entry.cpp', 'host/upper_binding.cpp', 'direct/direct_setup.cpp', ...
             'direct/direct_sizes.cpp', 'direct/direct_backproject.cpp'};
-  modules = {'rayfold_lut32',           'lower', [{'lut/lut_gateway.cpp'}, shared, lut]
-             'rayfold_direct64',        'upper', [{'direct/rayfold_direct64.cpp'}, shared, direct]
-             'rayfold_direct64_legacy', 'upper', [{'direct/rayfold_direct64_legacy.cpp'}, shared, direct]
-             'rayfold_direct32',        'upper', [{'direct/rayfold_direct32.cpp'}, shared, direct]};
+  filter = {'filter/filter_window.cpp', 'filter/filter_response.cpp', 'filter/filter_projections.cpp'};
+  fftw = {'-lfftw3', '-lfftw3f'};   % the filter's transforms: FFTW 3 (Debian: libfftw3-dev)
+  modules = {'rayfold_lut32',           'lower', [{'lut/lut_gateway.cpp'}, shared, lut], {}
+             'rayfold_direct64',        'upper', [{'direct/rayfold_direct64.cpp'}, shared, direct], {}
+             'rayfold_direct64_legacy', 'upper', [{'direct/rayfold_direct64_legacy.cpp'}, shared, direct], {}
+             'rayfold_direct32',        'upper', [{'direct/rayfold_direct32.cpp'}, shared, direct], {}
+             'rayfold_filter',          'lower', [{'filter/filter_gateway.cpp'}, shared, filter], fftw};
 
   files = cell (1, size (modules, 1));
   for k = 1:size (modules, 1)
-    [name, binding, sources] = modules{k, :};
-    sources = cellfun (@(s) fullfile (root, s), sources, 'UniformOutput', false);
+    [name, binding, sources, libraries] = modules{k, :};
+    sources = [cellfun(@(s) fullfile (root, s), sources, 'UniformOutput', false), libraries];
     map = fullfile (root, 'host', [binding '_entry.map']);
     fprintf ('build_rayfold: %s\n', name);
     if (in_octave)
@@ -64,7 +70,7 @@ function files = build_rayfold (outdir)
   end
 
   if (~strcmp (canonical (outdir), canonical (here)))
-    for name = [modules(:, 1)', {'new_line', 'rayfold_phantom'}]
+    for name = [modules(:, 1)', {'new_line', 'rayfold_phantom', 'rayfold_reconstruct'}]
       if (exist (fullfile (here, [name{1} '.m']), 'file'))
         copyfile (fullfile (here, [name{1} '.m']), outdir);
       end

@@ -13,9 +13,10 @@ function test_build_rayfold (matlabdir, mexdir)
   rmpath (matlabdir);
   assert (isequal (settings, cellfun (@getenv, {'CXXFLAGS', 'LDFLAGS'}, 'UniformOutput', false)), ...
           'build_rayfold left CXXFLAGS or LDFLAGS changed');
-  assert (isequal (sort (files), sort (fullfile (work, strcat (names, '.mex')))), ...
+  assert (isequal (sort (files), sort (fullfile (work, strcat ([names, {'rayfold_filter'}], '.mex')))), ...
           'build_rayfold built other modules than the build');
 
   addpath (work);
+  expect_filter_from (work, mexdir, work);
   expect_modules_from (work, names, expected, work);
 end

@@ -18,6 +18,7 @@ function test_octave_package (tarball, mexdir)
   assert (strncmp (archdir, installed{1}.dir, numel (installed{1}.dir)), ...
           'rayfold_* is not called from the installed package');
   expect_modules_from (archdir, names, expected, installed{1}.dir);
+  expect_filter_from (archdir, mexdir, installed{1}.dir);
   licence = fileread (fullfile (installed{1}.dir, 'packinfo', 'COPYING'));
   assert (strncmp (licence, 'BSD 3-Clause License', 20) && ! isempty (strfind (licence, 'The rayfold developers')), ...
           'the installed package does not carry the BSD licence');
