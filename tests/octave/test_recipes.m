@@ -22,6 +22,10 @@ function test_recipes (readme, part)
   assert (isequal (size (image), [nb nb]));
   assert (all (image(end, :) == 0), 'the last row of the 2-D image is not zero');
   assert (any (image(end - 1, :) != 0), 'the row before the last is zero too');
+  for type = [6 7]                           % "types 5, 6 and 7 give the same image then"
+    [~, other] = evalc ('rayfold_direct64 (sino, 1, 1, K, 0, 0, 0, nb, (nb + 1) / 2, type)');
+    assert (isequal (reshape (other, nb, nb), image), 'type %d gives another image than type 5', type);
+  end
 
   evalc (blocks__{3});                       % 4-D, one projection at a time
   whole = rayfold_phantom (blob, np, na, ns, 0, 0, 0, nb, c, 1);
@@ -39,6 +43,22 @@ function test_recipes (readme, part)
   assert (isequal (image, rayfold_direct64 (sino, 1, 1, 16, 0, 0, 0, 33, 17, 5)));
 
   check_faces ();
+  check_edges ();
+end
+
+% The README's edges picture: a sinogram of ones, nb 32, 32 angles, type 5,
+% offset 0. The last row is zero, the last column misses the first angle
+% (31/32 where every other angle counts), the inscribed circle holds 1,
+% the corners about half of it.
+function check_edges ()
+  [nb, K] = deal (32, 32);
+  [~, image] = evalc ('double (rayfold_lut32 (single (ones (nb, K)), 1, 1, K, 0, 0, 0, nb, (nb + 1) / 2, 5))');
+  assert (all (image(end, :) == 0), 'the last row is not zero');
+  assert (image(16, end) == 31 / 32, 'the last column holds %g in the middle', image(16, end));
+  [y, x] = ndgrid (1:nb);
+  inside = hypot (y - (nb + 1) / 2, x - (nb + 1) / 2) < nb / 2 - 2 & x < nb & y < nb;
+  assert (all (abs (image(inside) - 1) < 1e-6), 'the inscribed circle is not 1');
+  assert (abs (image(2, 2) - 0.5) < 0.1, 'a corner holds %g, not about half', image(2, 2));
 end
 
 % The README's statement about the two algorithms: inside the image they
