@@ -1,6 +1,7 @@
 # The Python package rayfold in build/python/rayfold: the extension _rayfold
 # (the Python host with the gateways and cores of rayfold_lut32,
-# rayfold_direct64, rayfold_direct32 and rayfold_filter built into it) beside the package's
+# rayfold_direct64, rayfold_direct32, rayfold_filter, rayfold_project and
+# rayfold_iterate built into it) beside the package's
 # Python files. Built when a python3 with NumPy and pybind11 is found.
 
 # Not under the sanitizers (an interpreter that does not start with their
@@ -47,6 +48,8 @@ set(RAYFOLD_PYTHON_INCLUDES ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/host/emb
 # module's own name instead, given at compile time.
 set(entries "lut/lut_gateway.cpp|mexFunction=rayfold_lut32_entry"
             "filter/filter_gateway.cpp|mexFunction=rayfold_filter_entry"
+            "project/project_gateway.cpp|mexFunction=rayfold_project_entry"
+            "iterative/iterate_gateway.cpp|mexFunction=rayfold_iterate_entry"
             "direct/rayfold_direct64.cpp|MEXFUNCTION=rayfold_direct64_entry"
             "direct/rayfold_direct32.cpp|MEXFUNCTION=rayfold_direct32_entry")
 set(gateway_objects)
@@ -66,8 +69,8 @@ endforeach()
 # arithmetic keeps apart.
 pybind11_add_module(rayfold_python MODULE NO_EXTRAS
   host/python/python_binding.cpp host/python/python_host.cpp host/python/python_modules.cpp
-  host/interrupt_embedded.cpp host/call_display_embedded.cpp ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_LUT_SOURCES}
-  ${RAYFOLD_DIRECT_SOURCES} ${RAYFOLD_FILTER_SOURCES} ${gateway_objects})
+  host/interrupt_embedded.cpp host/call_display_embedded.cpp ${RAYFOLD_ITERATE_MODULE_SOURCES}
+  ${RAYFOLD_FILTER_SOURCES} ${gateway_objects})
 target_include_directories(rayfold_python PRIVATE ${RAYFOLD_PYTHON_INCLUDES})
 target_compile_definitions(rayfold_python PRIVATE RAYFOLD_VERSION="${PROJECT_VERSION}")
 # Only the module's init function is exported: the host's own functions

@@ -84,7 +84,7 @@ bool show(const std::deque<std::string>& texts) {
 // raises, the interrupt flag ends the call at its next check and the Python
 // error stays set for the caller.
 python_host::call_result run_watched(const python_host::python_module& module, const python_host::inputs& in,
-                                     bool verbose) {
+                                     int nlhs, bool verbose) {
     static std::mutex one_call_at_a_time;  // the host has one call state, the passes use every core
     std::unique_lock<std::mutex> turn(one_call_at_a_time, std::defer_lock);
     {
@@ -99,7 +99,8 @@ python_host::call_result run_watched(const python_host::python_module& module, c
         w.changed.notify_all();
     };
     std::thread worker([&] {
-        python_host::call_result r = python_host::run_call([&](mxArray** plhs) { module.run(in, plhs); }, sink);
+        python_host::call_result r =
+            python_host::run_call([&](mxArray** plhs) { module.run(in, nlhs, plhs); }, nlhs, sink);
         std::lock_guard<std::mutex> lock(w.lock);
         w.result = std::move(r);
         w.done = true;
@@ -157,7 +158,7 @@ py::array as_numpy(python_host::array_ptr image, const std::vector<size_t>& shap
     return py::array(type, std::vector<py::ssize_t>(shape.begin(), shape.end()), data, owner);
 }
 
-py::array call(const std::string& name, const py::list& arrays, bool verbose) {
+py::object call(const std::string& name, const py::list& arrays, bool verbose, int outputs) {
     const python_host::python_module* module = python_host::find_python_module(name);
     if (!module) throw py::value_error("no module named '" + name + "'");
     std::vector<python_host::array_ptr> owned;
@@ -168,10 +169,16 @@ py::array call(const std::string& name, const py::list& arrays, bool verbose) {
         owned.push_back(host_array(a));
         in.push_back(owned.back().get());
     }
-    python_host::call_result r = run_watched(*module, in, verbose);
+    if (outputs < 1 || outputs > 2) throw py::value_error("a module call has one or two outputs");
+    python_host::call_result r = run_watched(*module, in, outputs, verbose);
     if (r.failed) raise_refusal(r.message);
-    const std::vector<size_t> shape = module->image_shape(in, r.image.get());
-    return as_numpy(std::move(r.image), shape);
+    py::tuple results(r.outputs.size());
+    for (size_t i = 0; i < r.outputs.size(); ++i) {
+        const std::vector<size_t> shape = module->shape(in, r.outputs[i].get());
+        results[i] = as_numpy(std::move(r.outputs[i]), shape);
+    }
+    if (outputs == 1) return results[0];
+    return std::move(results);
 }
 
 }  // namespace
@@ -179,8 +186,9 @@ py::array call(const std::string& name, const py::list& arrays, bool verbose) {
 PYBIND11_MODULE(_rayfold, m) {
     m.doc() = "The rayfold modules' gateways and passes, called from Python (see the rayfold package).";
     m.attr("__version__") = RAYFOLD_VERSION;
-    m.def("call", &call, py::arg("module"), py::arg("inputs"), py::arg("verbose") = false,
-          "Calls a module with its inputs: texts, or C-contiguous arrays in native byte order.");
+    m.def("call", &call, py::arg("module"), py::arg("inputs"), py::arg("verbose") = false, py::arg("outputs") = 1,
+          "Calls a module with its inputs (texts, or C-contiguous arrays in native byte order); "
+          "its output, or a tuple of two.");
     m.def("_host_alive", [] { return py::make_tuple(python_host::live_arrays(), python_host::live_blocks()); },
           "Arrays and work blocks alive in the host (for leak checks).");
 }

@@ -103,7 +103,7 @@ void* take_data(mxArray* array) {
     return data;
 }
 
-call_result run_call(const std::function<void(mxArray** plhs)>& entry, const text_sink& sink) {
+call_result run_call(const std::function<void(mxArray** plhs)>& entry, int nlhs, const text_sink& sink) {
     call_result result;
     call_state state;
     state.sink = &sink;
@@ -112,9 +112,9 @@ call_result run_call(const std::function<void(mxArray** plhs)>& entry, const tex
         std::lock_guard<std::mutex> lock(state_lock);
         current = &state;
     }
-    mxArray* plhs[1] = {nullptr};
+    std::vector<mxArray*> plhs(size_t(std::max(nlhs, 1)), nullptr);
     try {
-        entry(plhs);
+        entry(plhs.data());
     } catch (const call_failed& e) {
         result.failed = true;
         result.message = e.message;
@@ -128,7 +128,15 @@ call_result run_call(const std::function<void(mxArray** plhs)>& entry, const tex
         current = nullptr;
         left.swap(state.created);
     }
-    if (!result.failed && plhs[0] && left.erase(plhs[0])) result.image.reset(plhs[0]);
+    for (int i = 0; i < nlhs && !result.failed; ++i) {
+        if (plhs[i] && left.erase(plhs[i])) {
+            result.outputs.emplace_back(plhs[i]);
+        } else {
+            result.failed = true;
+            result.message = "The module did not set all of its outputs.";
+        }
+    }
+    if (result.failed) result.outputs.clear();
     for (mxArray* a : left) mxDestroyArray(a);
     return result;
 }

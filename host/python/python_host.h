@@ -32,15 +32,15 @@ void* take_data(mxArray* array);
 using text_sink = std::function<void(const std::string& text)>;
 
 struct call_result {
-    array_ptr image;       // plhs[0] of a call that succeeded
+    std::vector<array_ptr> outputs;  // plhs of a call that succeeded
     bool failed = false;
-    std::string message;   // the module's error text when failed
+    std::string message;             // the module's error text when failed
 };
 
-// One module call: entry(plhs) runs the module's entry with one output.
+// One module call: entry(plhs) runs the module's entry with nlhs outputs.
 // Texts the module shows go to `sink` as they are produced; arrays it made
 // and did not return are destroyed when it ends, as a host does.
-call_result run_call(const std::function<void(mxArray** plhs)>& entry, const text_sink& sink);
+call_result run_call(const std::function<void(mxArray** plhs)>& entry, int nlhs, const text_sink& sink);
 
 // Raises the interrupt flag the passes look at; any thread.
 void request_interrupt();

@@ -10,6 +10,8 @@
 // extension holds several modules, each of which names its entry alike.
 extern "C" void rayfold_lut32_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 extern "C" void rayfold_filter_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+extern "C" void rayfold_project_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+extern "C" void rayfold_iterate_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 namespace by_ref {
 void rayfold_direct64_entry(int& nlhs, mxArray** plhs, int& nrhs, mxArray** prhs);
 void rayfold_direct32_entry(int& nlhs, mxArray** plhs, int& nrhs, mxArray** prhs);
@@ -19,18 +21,20 @@ namespace python_host {
 namespace {
 
 template <void (*Entry)(int, mxArray**, int, const mxArray**)>
-void run_by_value(const inputs& in, mxArray** plhs) {
-    Entry(1, plhs, int(in.size()), const_cast<const mxArray**>(in.data()));
+void run_by_value(const inputs& in, int nlhs, mxArray** plhs) {
+    Entry(nlhs, plhs, int(in.size()), const_cast<const mxArray**>(in.data()));
 }
 
 template <void (*Entry)(int&, mxArray**, int&, mxArray**)>
-void run_by_ref(const inputs& in, mxArray** plhs) {
-    int nlhs = 1, nrhs = int(in.size());
+void run_by_ref(const inputs& in, int nlhs, mxArray** plhs) {
+    int nrhs = int(in.size());
     Entry(nlhs, plhs, nrhs, const_cast<mxArray**>(in.data()));
 }
 
-// rayfold_lut32 creates the image with one dimension per kept axis, and
-// rayfold_filter its output with those of sino, fastest first.
+// rayfold_lut32 and rayfold_iterate create the image with one dimension
+// per kept axis, rayfold_filter its output with those of sino,
+// rayfold_project the data (nb, ns, na, np) and weights (ns, na, np),
+// fastest first.
 std::vector<size_t> array_shape(const inputs&, const mxArray* image) {
     const mwSize* dims = mxGetDimensions(image);
     return std::vector<size_t>(std::reverse_iterator(dims + mxGetNumberOfDimensions(image)),
@@ -54,6 +58,8 @@ std::vector<size_t> column_shape(const inputs& in, const mxArray* image) {
 const python_module modules[] = {
     {"rayfold_lut32", run_by_value<rayfold_lut32_entry>, array_shape},
     {"rayfold_filter", run_by_value<rayfold_filter_entry>, array_shape},
+    {"rayfold_project", run_by_value<rayfold_project_entry>, array_shape},
+    {"rayfold_iterate", run_by_value<rayfold_iterate_entry>, array_shape},
     {"rayfold_direct64", run_by_ref<by_ref::rayfold_direct64_entry>, column_shape<double>},
     {"rayfold_direct32", run_by_ref<by_ref::rayfold_direct32_entry>, column_shape<float>},
 };

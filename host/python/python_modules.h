@@ -14,9 +14,9 @@ using inputs = std::vector<const mxArray*>;
 
 struct python_module {
     const char* name;
-    void (*run)(const inputs& in, mxArray** plhs);
-    // The image's axis lengths, slowest first (NumPy's C order).
-    std::vector<size_t> (*image_shape)(const inputs& in, const mxArray* image);
+    void (*run)(const inputs& in, int nlhs, mxArray** plhs);
+    // An output's axis lengths, slowest first (NumPy's C order).
+    std::vector<size_t> (*shape)(const inputs& in, const mxArray* output);
 };
 
 // The module of that name, or null.

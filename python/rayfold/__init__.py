@@ -10,6 +10,9 @@ for bit for the same inputs.
     direct32  direct backprojector, float32
     filter    ramp filter of the projections, so that a backprojection
               gives the object's values
+    project   forward projector: the data the backprojectors take
+    sirt      iterative reconstruction by SIRT
+    cgls      iterative reconstruction by CGLS
 
 The module rayfold_direct64_legacy differs from direct64 only in the host
 call that creates its output in Octave and MATLAB; it has no counterpart
@@ -21,7 +24,7 @@ import numpy as _numpy
 from . import _rayfold
 
 __version__ = _rayfold.__version__
-__all__ = ["lut32", "direct64", "direct32", "filter", "__version__"]
+__all__ = ["lut32", "direct64", "direct32", "filter", "project", "sirt", "cgls", "__version__"]
 
 _CONVENTIONS = """
     Parameters
@@ -134,13 +137,18 @@ def _default_bin_center(nb):
         return nb  # nb is refused first, with the module's message for it
 
 
-def _call(module, sino, np, na, ns, plri, azii, speci, nb, bin_center, type, verbose):
-    sino = _host_array(sino)
+def _scan_inputs(data, np, na, ns, plri, azii, speci, nb, bin_center, type):
+    """The ten inputs of a scan, nb and bin_center filled in when left out."""
+    data = _host_array(data)
     if nb is None:
-        nb = sino.shape[-1] if sino.ndim else 1
+        nb = data.shape[-1] if data.ndim else 1
     if bin_center is None:
         bin_center = _default_bin_center(nb)
-    inputs = [sino] + [_host_array(v) for v in (np, na, ns, plri, azii, speci, nb, bin_center, type)]
+    return [data] + [_host_array(v) for v in (np, na, ns, plri, azii, speci, nb, bin_center, type)]
+
+
+def _call(module, sino, np, na, ns, plri, azii, speci, nb, bin_center, type, verbose):
+    inputs = _scan_inputs(sino, np, na, ns, plri, azii, speci, nb, bin_center, type)
     return _rayfold.call(module, inputs, bool(verbose))
 
 
@@ -246,3 +254,125 @@ def filter(sino, nb=None, type=1, filter=None, frequency_scaling=None, *, verbos
         optional = ["Ram-Lak", frequency_scaling]
     inputs = [sino, _host_array(nb), _host_array(type)] + [_host_array(v) for v in optional]
     return _rayfold.call("rayfold_filter", inputs, bool(verbose)).reshape(sino.shape)
+
+
+def project(image, np, na, ns, plri=0.0, azii=0.0, speci=0.0, nb=None, bin_center=None, type=1, *,
+            weights=False, verbose=False):
+    """Projects an image (rayfold_project) into the data the backprojectors
+    take: the forward projector R with the very bins and interpolation
+    weights of the backprojectors, each of which is R' * (weights * data).
+
+    Parameters
+    ----------
+    image : array_like
+        nb**D values in C order: an array of the kept axes, slowest first,
+        as the backprojectors return it. float32 is projected in the
+        geometry and arithmetic of lut32, float64 (and every other numeric
+        dtype, converted) in those of direct64.
+    np, na, ns, plri, azii, speci, type
+        As for lut32; the counts must be whole numbers of at least 1.
+    nb : number, optional
+        The image's side; the length of image's last axis when left out.
+    bin_center : number, optional
+        (nb + 1) / 2, worked out in float64, when left out.
+    weights : bool
+        Also return the data weights W of shape (np, na, ns).
+    verbose : bool
+        Show the module's text on sys.stdout.
+
+    Returns
+    -------
+    numpy.ndarray or (numpy.ndarray, numpy.ndarray)
+        R * image of shape (np, na, ns, nb) in image's float class (the
+        layout lut32 reads in place), and with weights=True the weights
+        |cos(s angle)|**e1 * |cos(p angle)|**e2 / (ns*np*na).
+
+    Raises ValueError, TypeError, MemoryError and KeyboardInterrupt as
+    lut32 does.
+
+    Example
+    -------
+    >>> import numpy, rayfold
+    >>> image = numpy.zeros((33, 33)); image[16, 16] = 1
+    >>> sino, w = rayfold.project(image, 1, 1, 12, type=5, weights=True)
+    >>> sino.shape, w.shape, [int(b) for b in sino.argmax(axis=-1).ravel()] == [16] * 12
+    ((1, 1, 12, 33), (1, 1, 12), True)
+    """
+    inputs = _scan_inputs(image, np, na, ns, plri, azii, speci, nb, bin_center, type)
+    return _rayfold.call("rayfold_project", inputs, bool(verbose), 2 if weights else 1)
+
+
+def _iterate(method, sino, scan, iterations, tolerance, nonnegative, initial, verbose):
+    inputs = _scan_inputs(sino, *scan)
+    options = [method, iterations, tolerance, float(bool(nonnegative)),
+               _numpy.zeros(0) if initial is None else initial, float(bool(verbose))]
+    return _rayfold.call("rayfold_iterate", inputs + [_host_array(v) for v in options], bool(verbose))
+
+
+_ITERATIVE = """
+    Parameters
+    ----------
+    sino, np, na, ns, plri, azii, speci, nb, bin_center, type
+        As for lut32, with sino in the class to compute in: float32 (the
+        pair of lut32 and the projector in its arithmetic) or float64
+        (direct64's; other numeric dtypes are converted to float64). The
+        counts must be whole numbers of at least 1.
+    iterations : int
+        Number of iterations, a whole number >= 0.
+    tolerance : float
+        Stop once ||R*image - sino||_W / ||sino||_W is at most this (0: run
+        every iteration).{nonnegative}
+    initial : array_like, optional
+        The image to start from, nb**D values in C order (default zeros).
+    verbose : bool
+        Show one line per iteration as it ends on sys.stdout: its number,
+        the relative residual and the seconds so far.
+
+    Returns
+    -------
+    numpy.ndarray
+        The image, of the kept axes slowest first, each nb long, float32 or
+        float64.
+
+    Raises ValueError, TypeError, MemoryError and KeyboardInterrupt as
+    lut32 does.
+
+    Example
+    -------
+    >>> import numpy, rayfold
+    >>> nb, ns = 33, 12
+    >>> y1, y3 = numpy.mgrid[1:nb + 1, 1:nb + 1]
+    >>> truth = numpy.exp(-((y3 - 12.0) ** 2 + (y1 - 20.0) ** 2) / 8)
+    >>> sino = rayfold.project(truth, 1, 1, ns, type=5)
+    >>> image = rayfold.{name}(sino, 1, 1, ns, type=5, iterations=50{option})
+    >>> image.shape, tuple(int(i) + 1 for i in numpy.unravel_index(image.argmax(), image.shape))
+    ((33, 33), (20, 12))
+"""
+
+
+def sirt(sino, np, na, ns, plri=0.0, azii=0.0, speci=0.0, nb=None, bin_center=None, type=1, *,
+         iterations=20, tolerance=0.0, nonnegative=False, initial=None, verbose=False):
+    scan = (np, na, ns, plri, azii, speci, nb, bin_center, type)
+    return _iterate(1.0, sino, scan, iterations, tolerance, nonnegative, initial, verbose)
+
+
+def cgls(sino, np, na, ns, plri=0.0, azii=0.0, speci=0.0, nb=None, bin_center=None, type=1, *,
+         iterations=20, tolerance=0.0, initial=None, verbose=False):
+    scan = (np, na, ns, plri, azii, speci, nb, bin_center, type)
+    return _iterate(2.0, sino, scan, iterations, tolerance, False, initial, verbose)
+
+
+sirt.__doc__ = """Reconstructs an image from few or noisy projections by SIRT
+    (rayfold_sirt): the image whose projections R*image best fit sino in
+    the least squares weighted by the projector's data weights W,
+        image <- image + D * B(sino - R*image),   D = 1 / B(R*ones),
+    with B the backprojector, all iterations inside one call.
+""" + _ITERATIVE.format(name="sirt", option=", nonnegative=True", nonnegative="""
+    nonnegative : bool
+        Clip the image to values >= 0 after every step (the initial image
+        too).""")
+cgls.__doc__ = """Reconstructs an image from few or noisy projections by CGLS
+    (rayfold_cgls): conjugate gradients on the normal equations of the
+    least squares weighted by the projector's data weights W, all
+    iterations inside one call.
+""" + _ITERATIVE.format(name="cgls", option="", nonnegative="")

@@ -31,6 +31,31 @@ def embedded_image(tmp_path, module, inputs):
     return scipy.io.loadmat(tmp_path / "out.mat")["image"].ravel(order="F")
 
 
+def octave_outputs(tmp_path, calls):
+    """The outputs of module calls in Octave, where the build has the Octave
+    modules: calls are (function, inputs, output count); arrays are handed
+    over in their C order (Octave's element order) and come back so."""
+    octave, modules = os.environ.get("RAYFOLD_OCTAVE_CLI"), os.environ.get("RAYFOLD_MODULE_DIR")
+    if not octave:
+        pytest.skip("no Octave build to compare with")
+    stored = {}
+    for k, (function, inputs, _) in enumerate(calls, 1):
+        stored[f"count_{k}"] = float(len(inputs))
+        for i, value in enumerate(inputs, 1):
+            stored[f"in_{k}_{i}"] = value if isinstance(value, str) else numpy.asarray(value).T
+    scipy.io.savemat(tmp_path / "in.mat", stored)
+    lines = [f"addpath('{modules}'); S = load('{tmp_path / 'in.mat'}'); R = struct();"]
+    for k, (function, _, outputs) in enumerate(calls, 1):
+        lines.append(f"a = arrayfun(@(i) S.(sprintf('in_{k}_%d', i)), 1:S.count_{k}, 'UniformOutput', false);")
+        lines.append(f"o = cell(1, {outputs}); [o{{:}}] = {function}(a{{:}});")
+        lines.append(f"for j = 1:{outputs}, R.(sprintf('out_{k}_%d', j)) = o{{j}}; end")
+    lines.append(f"save('-v7', '{tmp_path / 'out.mat'}', '-struct', 'R');")
+    subprocess.run([octave, "--no-gui", "--no-init-file", "--quiet", "--eval", "\n".join(lines)], check=True,
+                   capture_output=True)
+    out = scipy.io.loadmat(tmp_path / "out.mat")
+    return [[out[f"out_{k}_{j}"].T for j in range(1, outputs + 1)] for k, (_, _, outputs) in enumerate(calls, 1)]
+
+
 def bits(a):
     """The values' bit patterns, so that comparisons are exact (NaN and -0 included)."""
     a = numpy.ascontiguousarray(a)

@@ -10,7 +10,11 @@ import rayfold
 from conftest import SOURCE_DIR
 
 
-@pytest.mark.parametrize("function", [rayfold.lut32, rayfold.direct64, rayfold.direct32], ids=lambda f: f.__name__)
+FUNCTIONS = [rayfold.lut32, rayfold.direct64, rayfold.direct32, rayfold.filter, rayfold.project, rayfold.sirt,
+             rayfold.cgls]
+
+
+@pytest.mark.parametrize("function", FUNCTIONS, ids=lambda f: f.__name__)
 def test_help_example_runs(function):
     finder = doctest.DocTestFinder(recurse=False)
     runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
@@ -18,7 +22,7 @@ def test_help_example_runs(function):
         runner.run(test)
     results = runner.summarize(verbose=False)
     assert results.failed == 0 and results.attempted > 0
-    for part in ("Parameters", "Returns", "Raises", "KeyboardInterrupt", "type  image axes", "Example"):
+    for part in ("Parameters", "Returns", "Raises", "KeyboardInterrupt", "Example"):
         assert part in function.__doc__
 
 

@@ -1,16 +1,12 @@
 """rayfold.filter gives the Octave module's projections bit for bit, of
 sino's shape and the module's class, and refuses as it does."""
 
-import os
-import subprocess
-
 import numpy
 import pytest
-import scipy.io
 
 import rayfold
 from rayfold import _rayfold
-from conftest import bits
+from conftest import bits, octave_outputs
 
 # nb, type, window (None: the default), frequency_scaling (None: the default), class of sino
 CASES = [
@@ -30,30 +26,15 @@ def projections(nb, dtype, seed):
 
 
 def octave_filtered(tmp_path, cases):
-    octave, modules = os.environ.get("RAYFOLD_OCTAVE_CLI"), os.environ.get("RAYFOLD_MODULE_DIR")
-    if not octave:
-        pytest.skip("no Octave build to compare with")
-    stored = {}
-    for k, (sino, nb, type_, window, scaling) in enumerate(cases, 1):
-        stored[f"sino_{k}"] = sino.T  # its C order as the host's order
-        stored[f"nb_{k}"], stored[f"type_{k}"] = float(nb), float(type_)
-        stored[f"inputs_{k}"] = float(5 if scaling is not None else 4 if window is not None else 3)
-        stored[f"window_{k}"] = window or "Ram-Lak"
-        stored[f"scaling_{k}"] = float(scaling or 1.0)
-    scipy.io.savemat(tmp_path / "in.mat", stored)
-    script = f"""
-        addpath('{modules}'); S = load('{tmp_path / "in.mat"}'); R = struct();
-        for k = 1:{len(cases)}
-          f = @(n) S.(sprintf('%s_%d', n, k));
-          args = {{f('sino'), f('nb'), f('type'), f('window'), f('scaling')}};
-          R.(sprintf('g_%d', k)) = rayfold_filter(args{{1:f('inputs')}});
-        end
-        save('-v7', '{tmp_path / "out.mat"}', '-struct', 'R');
-    """
-    subprocess.run([octave, "--no-gui", "--no-init-file", "--quiet", "--eval", script], check=True,
-                   capture_output=True)
-    out = scipy.io.loadmat(tmp_path / "out.mat")
-    return [out[f"g_{k}"].T for k in range(1, len(cases) + 1)]
+    calls = []
+    for sino, nb, type_, window, scaling in cases:
+        inputs = [sino, float(nb), float(type_)]
+        if window is not None or scaling is not None:
+            inputs.append(window or "Ram-Lak")
+        if scaling is not None:
+            inputs.append(float(scaling))
+        calls.append(("rayfold_filter", inputs, 1))
+    return [outputs[0] for outputs in octave_outputs(tmp_path, calls)]
 
 
 def test_filtered_projections_are_octaves_bit_for_bit(tmp_path):
