@@ -17,6 +17,7 @@
 #include "slab_run.h"
 
 #include <mpi.h>
+#include <omp.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -161,10 +162,11 @@ int run(const std::vector<std::string>& args, job& j) {
         return 1;  // every rank reaches the same verdict
     }
     if (j.rank == 0) {
-        std::printf("%s: %lld slabs of %lld position%s on %d ranks, at most %s held by each\n",
+        std::printf("%s: %lld slabs of %lld position%s on %d ranks, at most %s held by each; rank 0 has %d thread%s\n",
                     j.module.c_str(), static_cast<long long>(schedule.count()), static_cast<long long>(schedule.width),
                     schedule.width == 1 ? "" : "s", j.size,
-                    format_bytes(slab_run_bytes(plan, input_bytes(raw), schedule.width)).c_str());
+                    format_bytes(slab_run_bytes(plan, input_bytes(raw), schedule.width)).c_str(), omp_get_max_threads(),
+                    omp_get_max_threads() == 1 ? "" : "s");
         std::fflush(stdout);
         try {
             write_slabs(j, raw, plan, schedule);

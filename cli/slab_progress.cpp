@@ -23,6 +23,8 @@ void slab_progress::done(int64_t n) {
     const double seconds = elapsed();
     const double left = n > 0 ? seconds * double(slabs_ - n) / double(n) : 0;
     if (terminal_) {
+        if (n < slabs_ && drawn_at_ >= 0 && seconds - drawn_at_ < 0.2) return;
+        drawn_at_ = seconds;
         const int width = 30, filled = int(width * n / (slabs_ ? slabs_ : 1));
         std::string bar(size_t(filled), '#');
         bar.resize(size_t(width), '.');

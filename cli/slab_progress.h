@@ -23,6 +23,7 @@ private:
     std::FILE* out_;
     bool terminal_;
     int64_t tenths_shown_ = 0;
+    double drawn_at_ = -1;  // seconds; the bar is redrawn at most five times a second
     std::chrono::steady_clock::time_point start_;
 };
 
