@@ -108,9 +108,10 @@ void mat73_slab_file::write(uint64_t first, uint64_t count, const void* data) {
     start[axis] = first / inner;
     extent[axis] = count / inner;
 
+    // The memory holds the slab in the shape of its selection, so that HDF5
+    // copies it as one block rather than element by element.
     const hid_t file_space = H5Dget_space(dataset_);
-    const hsize_t elements = count;
-    const hid_t memory_space = H5Screate_simple(1, &elements, nullptr);
+    const hid_t memory_space = H5Screate_simple(int(extent.size()), extent.data(), nullptr);
     herr_t status = H5Sselect_hyperslab(file_space, H5S_SELECT_SET, start.data(), nullptr, extent.data(), nullptr);
     if (status >= 0) status = H5Dwrite(dataset_, type_, memory_space, file_space, H5P_DEFAULT, data);
     H5Sclose(memory_space);
