@@ -111,7 +111,7 @@ void write_slabs(const job& j, const std::vector<const mxArray*>& raw, const sla
         remove_temporary_on_termination(temporary);
         mat73_slab_file file(temporary, "image", plan.image_class, plan.dims);
         slab_buffer buffer(plan, s.width);
-        slab_progress progress(j.module + " on " + std::to_string(j.size) + " ranks", s.count(), stdout);
+        slab_progress progress(j.module + " on " + std::to_string(j.size) + (j.size == 1 ? " rank" : " ranks"), s.count(), stdout);
         for (int64_t k = 0; k < s.count(); ++k) {
             const slab_range r = s.slab(k);
             const int owner = int(k % j.size);
@@ -162,9 +162,9 @@ int run(const std::vector<std::string>& args, job& j) {
         return 1;  // every rank reaches the same verdict
     }
     if (j.rank == 0) {
-        std::printf("%s: %lld slabs of %lld position%s on %d ranks, at most %s held by each; rank 0 has %d thread%s\n",
+        std::printf("%s: %lld slabs of %lld position%s on %d rank%s, at most %s held by each; rank 0 has %d thread%s\n",
                     j.module.c_str(), static_cast<long long>(schedule.count()), static_cast<long long>(schedule.width),
-                    schedule.width == 1 ? "" : "s", j.size,
+                    schedule.width == 1 ? "" : "s", j.size, j.size == 1 ? "" : "s",
                     format_bytes(slab_run_bytes(plan, input_bytes(raw), schedule.width)).c_str(), omp_get_max_threads(),
                     omp_get_max_threads() == 1 ? "" : "s");
         std::fflush(stdout);
