@@ -10,8 +10,10 @@
 #include "mat73_slab_file.h"
 #include "mat_file.h"
 #include "module_files.h"
+#include "module_table.h"
 #include "mpi_transfer.h"
 #include "options.h"
+#include "sinogram_filter.h"
 #include "slab_modules.h"
 #include "slab_progress.h"
 #include "slab_run.h"
@@ -35,10 +37,10 @@ using namespace rayfold;
 using namespace rayfold::cli;
 
 const char* usage =
-    "usage: mpirun [-n K] rayfold-mpi run --module M --in IN.mat --out OUT.mat [--memory SIZE]\n"
+    "usage: mpirun [-n K] rayfold-mpi run --module M --in IN.mat --out OUT.mat [--memory SIZE] [--filter NAME]\n"
     "  the ranks take slabs of the image in turn; rank 0 writes them into OUT.mat (version 7.3).\n"
     "  --memory SIZE (2GiB, 512MiB): what each rank may hold; without it the image is cut into\n"
-    "  four slabs per rank.\n";
+    "  four slabs per rank. --filter NAME: rank 0 filters sino first, as rayfold run --filter does.\n";
 
 // The temporary output, removed when the launcher stops the job (it sends
 // SIGTERM to every rank once one has failed or died).
@@ -82,6 +84,9 @@ int prepare(const job& j, const options& o, std::vector<embedded::array_ptr>& in
     try {
         require_writable_folder(j.out);
         in = read_module_inputs(o.required("in"));
+        if (o.has("filter"))
+            in[0] = filter_sinogram(module_folder(""), in[0].get(), in[7].get(), in[9].get(), o.text("filter"),
+                                    embedded::find_module(j.module)->data_class);
         std::vector<const mxArray*> raw;
         for (const auto& a : in) raw.push_back(a.get());
         plan_slabs(j.module, raw.data());
@@ -136,7 +141,7 @@ void send_slabs(const job& j, const std::vector<const mxArray*>& raw, const slab
 }
 
 int run(const std::vector<std::string>& args, job& j) {
-    const options o(args, {"module", "in", "out", "memory"});
+    const options o(args, {"module", "in", "out", "memory", "filter"});
     j.module = o.required("module");
     j.out = o.required("out");
     o.required("in");

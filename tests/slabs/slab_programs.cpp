@@ -13,10 +13,12 @@ std::string make_phantom(const std::string& folder, int type, int nb, int angles
     return in;
 }
 
-std::string whole_call(const std::string& folder, const std::string& module, const std::string& in) {
+std::string whole_call(const std::string& folder, const std::string& module, const std::string& in,
+                       const std::vector<std::string>& extra) {
     const std::string out = folder + "/whole.mat";
-    const program_result r =
-        run_program({rayfold_program, "run", "--module", module, "--in", in, "--out", out, "--format", "7.3"});
+    std::vector<std::string> args = {rayfold_program, "run", "--module", module, "--in", in, "--out", out, "--format", "7.3"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const program_result r = run_program(args);
     if (r.status != 0) throw std::runtime_error("rayfold run failed:\n" + r.output);
     return out;
 }

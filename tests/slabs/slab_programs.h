@@ -5,6 +5,7 @@
 #include "program_run.h"
 
 #include <string>
+#include <vector>
 
 namespace slab_tests {
 
@@ -14,6 +15,8 @@ inline const std::string rayfold_program = RAYFOLD_PROGRAM;
 std::string make_phantom(const std::string& folder, int type, int nb, int angles, const std::string& sino_class);
 
 // `rayfold run` without --memory: one whole call, written as version 7.3.
-std::string whole_call(const std::string& folder, const std::string& module, const std::string& in);
+// `extra`: further options of both, such as --filter.
+std::string whole_call(const std::string& folder, const std::string& module, const std::string& in,
+                       const std::vector<std::string>& extra = {});
 
 }  // namespace slab_tests

@@ -39,6 +39,7 @@ struct mpi_case {
     int type, nb, angles, ranks;
     bool budget_for_one;  // --memory that holds slabs of one position; else none (four slabs a rank)
     const char* slabs;    // what rank 0 reports
+    std::vector<std::string> extra = {};  // options of both the single call and the MPI run
 };
 
 // The --memory in which a rank holds slabs of one position and not two, as the program plans it.
@@ -57,14 +58,16 @@ TEST(MpiRuns, RanksTogetherGiveTheSingleCallsImage) {
         {"rayfold_direct64", 1, 13, 3, 4, false, "13 slabs of 1 position on 4 ranks"},
         {"rayfold_direct32", 14, 15, 4, 3, true, "15 slabs of 1 position on 3 ranks"},
         {"rayfold_lut32", 14, 23, 4, 4, false, "12 slabs of 2 positions on 4 ranks"},  // the last of 1
+        {"rayfold_direct64", 1, 11, 3, 3, false, "11 slabs of 1 position on 3 ranks", {"--filter", "hann"}},
     };
     for (const mpi_case& c : cases) {
         const std::string folder = scratch_folder(std::string("mpi_") + c.module + "_" + std::to_string(c.ranks));
         const std::string in = make_phantom(folder, c.type, c.nb, c.angles,
                                             testing_support::module_class(c.module) == mxSINGLE_CLASS ? "single" : "double");
-        const std::string whole = whole_call(folder, c.module, in);
+        const std::string whole = whole_call(folder, c.module, in, c.extra);
         const std::string out = folder + "/mpi.mat";
         std::vector<std::string> args = {"run", "--module", c.module, "--in", in, "--out", out};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
         if (c.budget_for_one) {
             args.push_back("--memory");
             args.push_back(memory_for_one_position(c.module, in));
