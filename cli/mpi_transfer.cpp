@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace rayfold::cli {
 namespace {
@@ -20,13 +22,16 @@ void broadcast_bytes(void* data, size_t bytes, MPI_Comm comm) {
 
 void send_bytes(const void* data, size_t bytes, int to, MPI_Comm comm) {
     for (size_t done = 0; done < bytes; done += piece)
-        MPI_Send(static_cast<const char*>(data) + done, int(std::min(piece, bytes - done)), MPI_BYTE, to, 0, comm);
+        if (MPI_Send(static_cast<const char*>(data) + done, int(std::min(piece, bytes - done)), MPI_BYTE, to, 0,
+                     comm) != MPI_SUCCESS)
+            throw std::runtime_error("lost rank " + std::to_string(to) + " while sending it a slab");
 }
 
 void receive_bytes(void* data, size_t bytes, int from, MPI_Comm comm) {
     for (size_t done = 0; done < bytes; done += piece)
-        MPI_Recv(static_cast<char*>(data) + done, int(std::min(piece, bytes - done)), MPI_BYTE, from, 0, comm,
-                 MPI_STATUS_IGNORE);
+        if (MPI_Recv(static_cast<char*>(data) + done, int(std::min(piece, bytes - done)), MPI_BYTE, from, 0, comm,
+                     MPI_STATUS_IGNORE) != MPI_SUCCESS)
+            throw std::runtime_error("lost rank " + std::to_string(from) + " while receiving its slab");
 }
 
 std::vector<embedded::array_ptr> broadcast_inputs(std::vector<embedded::array_ptr> inputs, MPI_Comm comm) {

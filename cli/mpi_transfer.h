@@ -11,6 +11,8 @@
 
 namespace rayfold::cli {
 
+// Throw std::runtime_error when the other rank is lost (the communicator
+// must return errors rather than end the job).
 void send_bytes(const void* data, size_t bytes, int to, MPI_Comm comm);
 void receive_bytes(void* data, size_t bytes, int from, MPI_Comm comm);
 

@@ -132,11 +132,15 @@ void write_slabs(const job& j, const std::vector<const mxArray*>& raw, const sla
 }
 
 void send_slabs(const job& j, const std::vector<const mxArray*>& raw, const slab_plan& plan, const slab_schedule& s) {
-    slab_buffer buffer(plan, s.width);
-    for (int64_t k = j.rank; k < s.count(); k += j.size) {
-        const slab_range r = s.slab(k);
-        compute_or_abort(j, raw, r, buffer.data.get());
-        send_bytes(buffer.data.get(), buffer.bytes(r), 0, MPI_COMM_WORLD);
+    try {
+        slab_buffer buffer(plan, s.width);
+        for (int64_t k = j.rank; k < s.count(); k += j.size) {
+            const slab_range r = s.slab(k);
+            compute_or_abort(j, raw, r, buffer.data.get());
+            send_bytes(buffer.data.get(), buffer.bytes(r), 0, MPI_COMM_WORLD);
+        }
+    } catch (const std::exception& e) {
+        abort_job(j.rank, e.what());
     }
 }
 
@@ -192,6 +196,9 @@ int main(int argc, char** argv) {
     job j;
     MPI_Comm_rank(MPI_COMM_WORLD, &j.rank);
     MPI_Comm_size(MPI_COMM_WORLD, &j.size);
+    // A lost rank makes the transfers fail here, so that rank 0 removes its
+    // temporary file and says which rank it lost before the job ends.
+    MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN);
     const std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
     const std::string command = argc > 1 ? argv[1] : "";
     int status = 0;
