@@ -203,7 +203,10 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     int status = 0;
     try {
-        if (command == "help" || command == "--help" || command == "-h") {
+        const bool asks_for_help = std::any_of(args.begin(), args.end(), [](const std::string& a) {
+            return a == "--help" || a == "-h";
+        });
+        if (command == "help" || command == "--help" || command == "-h" || (command == "run" && asks_for_help)) {
             if (j.rank == 0) std::fputs(usage, stdout);
         } else if (command != "run") {
             throw usage_error(command.empty() ? "no subcommand given" : "unknown subcommand '" + command + "'");
