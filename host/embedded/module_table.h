@@ -1,7 +1,7 @@
-// The four modules as their callers in this tree (the command line, the
-// tests, the benchmark) know them: the name of the module file, the class
-// its data and image are in, the binding of its entry, and the shape of
-// the image it returns.
+// The four backprojector modules as their callers in this tree (the
+// command line, the tests, the benchmark) know them: the name of the module
+// file, the class its data and image are in, the binding of its entry, and
+// the shape of the image it returns.
 #pragma once
 
 #include <mex.h>
