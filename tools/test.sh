@@ -7,7 +7,9 @@ cmake --build build -j"$(nproc)"
 if command -v mkoctfile >/dev/null && [ "$(ctest --test-dir build -N -L octave | grep -c 'Test *#')" = 0 ]; then
   echo "Octave is installed but no Octave test was configured"; exit 1
 fi
-if python3 -c 'import numpy, pybind11' 2>/dev/null && [ "$(ctest --test-dir build -N -L python | grep -c 'Test *#')" = 0 ]; then
+# Debian's interpreter holds the packages; another python3 may come first on PATH.
+python_usable() { for py in python3 /usr/bin/python3; do "$py" -c 'import numpy, pybind11' 2>/dev/null && return 0; done; return 1; }
+if python_usable && [ "$(ctest --test-dir build -N -L python | grep -c 'Test *#')" = 0 ]; then
   echo "NumPy and pybind11 are installed but no Python test was configured"; exit 1
 fi
 ctest --test-dir build --output-on-failure -j"$(nproc)"
