@@ -71,6 +71,8 @@
 %   per pass to the same line, with no newline at the end:
 %     Entering first loop
 %     , second loop, third loop, DONE.
+%   Each text is on screen as soon as it is printed, while the next pass
+%   runs. EVALC(...) keeps it out of the window and returns it as a string.
 %   In Octave, Ctrl-C stops a running call, which then returns nothing.
 %
 %   Errors. The call ends with one of these messages and returns nothing:

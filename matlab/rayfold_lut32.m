@@ -70,6 +70,8 @@
 %      second loop, clock=0.120000
 %      third loop, clock= 0.250000
 %      DONE. clock=0.310000
+%   Each text is on screen as soon as it is printed, while the next pass
+%   runs. EVALC(...) keeps it out of the window and returns it as a string.
 %   In Octave, Ctrl-C stops a running call, which then returns nothing.
 %
 %   Errors. The call ends with one of these messages and returns nothing:
