@@ -25,10 +25,16 @@ std::vector<std::vector<int64_t>> splits(int64_t nb) {
     return all;
 }
 
+// Beyond the shared scans: a fractional nb, for which a direct module's
+// column is longer than the image its core writes (the rest stays zero).
+const scan fractional[] = {{{10, 1, 1, 0.2, 0.3, 0.1, 4.5, 2.25, 5}, "type 5, nb 4.5"}};
+
 TEST(SlabCore, EverySlabEqualsTheWholeCall) {
+    std::vector<scan> all(std::begin(scans), std::end(scans));
+    all.insert(all.end(), std::begin(fractional), std::end(fractional));
     for (const char* m : {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"}) {
-        for (const scan& sc : scans) {
-            const size_t n = size_t(sc.s.np) * size_t(sc.s.na) * size_t(sc.s.ns) * size_t(sc.s.nb);
+        for (const scan& sc : all) {
+            const size_t n = size_t(sc.s.np * sc.s.na * sc.s.ns * sc.s.nb);
             const auto inputs = make_inputs(test_sinogram(n, unsigned(n) + 7), sc.s, module_class(m), mxDOUBLE_CLASS);
             std::vector<const mxArray*> raw;
             for (const auto& a : inputs) raw.push_back(a.get());
@@ -41,13 +47,15 @@ TEST(SlabCore, EverySlabEqualsTheWholeCall) {
                                                      mxGetDimensions(image) + mxGetNumberOfDimensions(image)))
                 << m << ", " << sc.what;
             EXPECT_EQ(plan.image_class, mxGetClassID(image)) << m << ", " << sc.what;
-            ASSERT_EQ(size_t(plan.positions * plan.elements_per_position), mxGetNumberOfElements(image));
+            ASSERT_EQ(size_t(plan.positions * plan.elements_per_position + plan.tail_elements),
+                      mxGetNumberOfElements(image)) << m << ", " << sc.what;
             const size_t bytes_per_position = size_t(plan.elements_per_position) * plan.element_bytes();
             const auto* want = static_cast<const unsigned char*>(mxGetData(image));
 
             for (const auto& widths : splits(plan.positions)) {
                 ASSERT_EQ(std::accumulate(widths.begin(), widths.end(), int64_t(0)), plan.positions);
                 std::vector<unsigned char> got(size_t(plan.positions) * bytes_per_position, 0xA5);
+                got.resize(got.size() + size_t(plan.tail_elements) * plan.element_bytes(), 0);  // as the files have it
                 int64_t first = 1;
                 for (int64_t w : widths) {
                     const slab_range r{first, first + w - 1};
