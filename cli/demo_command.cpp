@@ -116,7 +116,8 @@ int demo_command(const std::vector<std::string>& args) {
     // The analysis is a step of its own, timed as the call is.
     const auto start = std::chrono::steady_clock::now();
     const image_view image(r.outputs[0].get());
-    std::printf("\n");
+    std::printf("\nanalysis: the local maxima nearest the blobs%s\n", o.has("no-png") ? "" : ", then the picture");
+    std::fflush(stdout);
     print_summary(p, axes, image);
     if (filtered) print_values(p, axes, image_view(rf.outputs[0].get()), window);
     if (!o.has("no-png")) {
