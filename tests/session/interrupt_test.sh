@@ -9,13 +9,15 @@ trap 'rm -rf "$work"' EXIT
 fifo=$work/in
 mkfifo "$fifo"
 
-"$octave" -q -i --no-init-file < "$fifo" > "$work/out" 2>&1 &
+# A call of some seconds on two threads that holds about 100 MB, so that it
+# runs on a busy machine too (a large 4-D image would be refused for memory).
+OMP_NUM_THREADS=2 "$octave" -q -i --no-init-file < "$fifo" > "$work/out" 2>&1 &
 session=$!
 exec 3> "$fifo"
 cat >&3 <<OCT
 addpath('$companions'); addpath('$modules');
-nb = 200; n = 16; sino = single(rand(nb*n^3, 1));
-x = rayfold_lut32(sino, n, n, n, 0, 0, 0, nb, (nb+1)/2, 1);
+nb = 128; n = 256; sino = single(rand(nb*n*n, 1));
+x = rayfold_lut32(sino, n, n, 1, 0, 0, 0, nb, (nb+1)/2, 14);
 OCT
 
 # Interrupt once the call is under way.
