@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 modules=("$@")
-[ ${#modules[@]} -gt 0 ] || modules=(rayfold_lut32 rayfold_direct64 rayfold_direct64_legacy rayfold_direct32)
+[ ${#modules[@]} -gt 0 ] || modules=(rayfold_lut32 rayfold_direct64 rayfold_direct64_legacy rayfold_direct32 rayfold_filter)
 build=${RAYFOLD_FUZZ_BUILD:-build-fuzz}
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -28,6 +28,7 @@ export OMP_NUM_THREADS=1
 export RAYFOLD_MEMORY_LIMIT=1
 for module in "${modules[@]}"; do
   fuzzer=$build/tests/hostile/rayfold_fuzz_$module
+  [ -x "$fuzzer" ] || fuzzer=$build/tests/filter/rayfold_fuzz_$module
   kept=tests/fuzz/corpus/$module
   found=$build/fuzz-found/$module
   mkdir -p "$kept" "$found" "$build/fuzz-artifacts"
