@@ -13,6 +13,7 @@
 #include "module_files.h"
 #include "module_table.h"
 #include "module_run.h"
+#include "output_paths.h"
 #include "phantom_options.h"
 #include "sinogram_filter.h"
 
@@ -86,7 +87,7 @@ int demo_command(const std::vector<std::string>& args) {
     const std::string module = o.text("module", "rayfold_lut32");
     if (!is_module_name(module)) throw usage_error("--module: no module named '" + module + "'");
     const phantom_case p = phantom_from_options(o);
-    if (!o.has("no-png")) require_writable_folder(o.text("png", "demo.png"));
+    if (!o.has("no-png")) check_paths({}, {{"--png", o.text("png", "demo.png")}});
     const image_axes axes = axes_for_type(p.geometry.type, p.geometry.nb);
     print_setup(p, module, axes);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,9 @@ bool asks_for_help(const std::vector<std::string>& args) {
     return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
 
+// The library's own texts for these name its types and limits, not the cause.
+const char* out_of_memory = "rayfold: out of memory: the arrays these inputs or options need could not be obtained\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,8 +105,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rayfold: %s\n", e.what());
         print_usage(stderr, c);
         return 2;
+    } catch (const std::bad_alloc&) {
+        std::fputs(out_of_memory, stderr);
+    } catch (const std::length_error&) {
+        std::fputs(out_of_memory, stderr);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rayfold: %s\n", e.what());
-        return 1;
+    } catch (...) {
+        std::fputs("rayfold: the program failed in a way it cannot describe\n", stderr);
     }
+    return 1;
 }

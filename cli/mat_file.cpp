@@ -1,6 +1,8 @@
 #include "mat_file.h"
 
 #include "atomic_file.h"
+#include "common/available_memory.h"
+#include "mat_v5_check.h"
 #include "common/inputs.h"
 
 #include <matio.h>
@@ -69,6 +71,32 @@ std::string class_of(const matvar_t* v) {
     }
 }
 
+double element_count(const matvar_t* v) {
+    double count = 1;
+    for (int k = 0; k < v->rank; ++k) count *= double(v->dims[k]);
+    return count;
+}
+
+void require_class_and_shape(const matvar_t* v, const std::string& where, bool scalar) {
+    const numeric_class* n = v->isLogical ? nullptr : by_mat_class(v->class_type);
+    const std::string found = shape_of(v) + " " + class_of(v);
+    if (!n || v->isComplex)
+        throw input_error(where + " is " + (v->isComplex ? "complex " : "") + found + "; expected a real numeric " +
+                          (scalar ? "scalar" : "array"));
+    if (scalar && element_count(v) != 1) throw input_error(where + " is " + found + "; expected a scalar (1x1)");
+}
+
+// The library's buffer and the host array made from it exist together.
+void require_memory_for(const matvar_t* v, const std::string& where) {
+    const double bytes = element_count(v) * double(Mat_SizeOf(by_mat_class(v->class_type)->type));
+    const double available = available_memory_bytes(), gib = 1024.0 * 1024.0 * 1024.0;
+    if (2 * bytes <= available) return;
+    char text[160];
+    std::snprintf(text, sizeof text, " needs %.3g GiB to be read, more than the %.3g GiB of memory available now",
+                  2 * bytes / gib, available / gib);
+    throw input_error(where + " is " + shape_of(v) + " " + class_of(v) + "; it" + text);
+}
+
 // A checked variable as a host array of its stored class.
 embedded::array_ptr to_array(const matvar_t* v, const numeric_class& n) {
     std::vector<size_t> dims(v->dims, v->dims + v->rank);
@@ -78,20 +106,19 @@ embedded::array_ptr to_array(const matvar_t* v, const numeric_class& n) {
     return a;
 }
 
+// The variable's class, shape and size are checked from its header, before
+// its data is read into memory.
 embedded::array_ptr read_variable(mat_t* mat, const std::string& path, const std::string& name, bool scalar) {
     const std::string where = "variable '" + name + "' in " + path;
+    var_ptr info(Mat_VarReadInfo(mat, name.c_str()));
+    if (!info) throw input_error(where + " is missing; expected " + (scalar ? "a real numeric scalar" : "the sinogram"));
+    require_class_and_shape(info.get(), where, scalar);
+    require_memory_for(info.get(), where);
     var_ptr v(Mat_VarRead(mat, name.c_str()));
-    if (!v) throw input_error(where + " is missing; expected " + (scalar ? "a real numeric scalar" : "the sinogram"));
-    const numeric_class* n = v->isLogical ? nullptr : by_mat_class(v->class_type);
-    const std::string found = shape_of(v.get()) + " " + class_of(v.get());
-    if (!n || v->isComplex)
-        throw input_error(where + " is " + (v->isComplex ? "complex " : "") + found + "; expected a real numeric " +
-                          (scalar ? "scalar" : "array"));
-    size_t count = 1;
-    for (int k = 0; k < v->rank; ++k) count *= v->dims[k];
-    if (scalar && count != 1) throw input_error(where + " is " + found + "; expected a scalar (1x1)");
-    if (count && !v->data) throw input_error(where + " could not be read");
-    return to_array(v.get(), *n);
+    if (!v) throw input_error(where + " could not be read");
+    require_class_and_shape(v.get(), where, scalar);
+    if (element_count(v.get()) && !v->data) throw input_error(where + " could not be read");
+    return to_array(v.get(), *by_mat_class(v->class_type));
 }
 
 // Where np, na, ns and nb are whole numbers their product must be sino's element count.
@@ -103,11 +130,9 @@ void check_sinogram_size(const std::vector<embedded::array_ptr>& in, const std::
         product *= v;
     }
     const double count = double(mxGetNumberOfElements(in[in_sino].get()));
-    if (count != product) {
-        char text[160];
-        std::snprintf(text, sizeof text, " has %.0f elements; expected np*na*ns*nb = %.0f", count, product);
-        throw input_error("variable 'sino' in " + path + text);
-    }
+    if (count != product)
+        throw input_error("variable 'sino' in " + path + " has " + count_text(count) +
+                          " elements; expected np*na*ns*nb = " + count_text(product));
 }
 
 matvar_t* make_matvar(const std::string& name, const mxArray* a) {
@@ -118,13 +143,17 @@ matvar_t* make_matvar(const std::string& name, const mxArray* a) {
     return Mat_VarCreate(name.c_str(), n->mat, n->type, int(rank), dims.data(), mxGetData(a), MAT_F_DONT_COPY_DATA);
 }
 
+double data_bytes(const mxArray* a) {
+    return double(mxGetNumberOfElements(a)) * double(Mat_SizeOf(by_host_class(mxGetClassID(a))->type));
+}
+
 mat_ft choose_format(const std::vector<named_array>& variables, mat_format format) {
-    if (format == mat_format::v5) return MAT_FT_MAT5;
     if (format == mat_format::v73) return MAT_FT_MAT73;
-    const double limit = 2147483648.0;  // 2 GiB, the most a version-5 variable holds
-    for (const auto& [name, a] : variables)
-        if (double(mxGetNumberOfElements(a)) * double(Mat_SizeOf(by_host_class(mxGetClassID(a))->type)) > limit)
-            return MAT_FT_MAT73;
+    for (const auto& [name, a] : variables) {
+        if (data_bytes(a) <= v5_variable_limit) continue;
+        if (format == mat_format::automatic) return MAT_FT_MAT73;
+        require_v5_room(name, data_bytes(a));
+    }
     return MAT_FT_MAT5;
 }
 
@@ -148,6 +177,7 @@ std::string octave_format_hint(const std::string& path) {
 }  // namespace
 
 std::vector<embedded::array_ptr> read_module_inputs(const std::string& path) {
+    check_v5_sizes(path);
     mat_ptr mat(Mat_Open(path.c_str(), MAT_ACC_RDONLY));
     if (!mat) throw input_error(std::filesystem::exists(path)
                                     ? path + " is not a MAT file this program reads" + octave_format_hint(path)
@@ -170,6 +200,20 @@ void write_mat_file(const std::string& path, const std::vector<named_array>& var
         }
         if (Mat_Close(mat.release()) != 0) throw std::runtime_error("cannot complete " + path);
     });
+}
+
+void require_v5_room(const std::string& name, double bytes) {
+    if (bytes <= v5_variable_limit) return;
+    char size[32];
+    std::snprintf(size, sizeof size, "%.3g GiB", bytes / (1024.0 * 1024.0 * 1024.0));
+    throw std::runtime_error("variable '" + name + "' takes " + size +
+                             "; a version-5 MAT file holds at most 2 GiB in a variable: use --format 7.3");
+}
+
+std::string count_text(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, std::fabs(v) < 1e15 ? "%.0f" : "%.3g", v);
+    return text;
 }
 
 std::string describe(const mxArray* a) {

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "common/inputs.h"
 #include "mat_file.h"
+#include "output_paths.h"
 #include "phantom_options.h"
 
 #include <cstdio>
@@ -34,7 +35,11 @@ int phantom_command(const std::vector<std::string>& args) {
     if (cls != "double" && cls != "single") throw usage_error("--class must be double or single, not '" + cls + "'");
     if (format != "5" && format != "7.3") throw usage_error("--format must be 5 (what Octave writes with save -v7 or -v6) or 7.3, not '" + format + "'");
 
+    check_paths({}, {{"--out", out}});
     const phantom_case p = phantom_from_options(o);
+    const scan& g = p.geometry;
+    if (format == "5")
+        require_v5_room("sino", double(g.nb) * g.ns * g.na * g.np * (cls == "single" ? 4.0 : 8.0));
     const auto inputs = module_inputs(blob_sinogram(p.geometry, p.blobs, p.units), p.geometry,
                                       cls == "single" ? mxSINGLE_CLASS : mxDOUBLE_CLASS);
     std::vector<named_array> variables;

@@ -1,6 +1,10 @@
 #include "phantom_options.h"
 
+#include "common/available_memory.h"
 #include "demo_phantom.h"
+
+#include <cstdio>
+#include <stdexcept>
 
 namespace rayfold::cli {
 
@@ -9,6 +13,22 @@ const std::set<std::string>& phantom_option_names() {
                                                 "plri", "azii", "speci",  "bin-center", "blob", "units"};
     return names;
 }
+
+namespace {
+
+// The sinogram is made in double, then copied into the module's input array:
+// at most 16 bytes a value, refused before either exists.
+void require_phantom_memory(const scan& s) {
+    const double values = double(s.nb) * double(s.ns) * double(s.na) * double(s.np);
+    const double needed = 16.0 * values, available = available_memory_bytes(), gib = 1024.0 * 1024.0 * 1024.0;
+    if (needed <= available) return;
+    char text[200];
+    std::snprintf(text, sizeof text, "these options need %.3g GiB for the phantom's sinogram of nb*ns*na*np = %.3g "
+                  "values, more than the %.3g GiB of memory available now", needed / gib, values, available / gib);
+    throw std::runtime_error(text);
+}
+
+}  // namespace
 
 phantom_case phantom_from_options(const options& o) {
     phantom_case p;
@@ -39,6 +59,7 @@ phantom_case phantom_from_options(const options& o) {
     const std::string units = o.text("units", "peak");
     if (units != "peak" && units != "physical") throw usage_error("--units must be peak or physical, not '" + units + "'");
     p.units = units == "physical" ? blob_units::physical : blob_units::projection_peak;
+    require_phantom_memory(p.geometry);
     return p;
 }
 

@@ -3,18 +3,22 @@
 // --filter NAME runs rayfold_filter on sino first (sinogram_filter.h).
 #include "atomic_file.h"
 #include "byte_size.h"
-#include "common/call_error.h"
 #include "commands.h"
+#include "common/call_error.h"
+#include "common/inputs.h"
 #include "image_picture.h"
 #include "image_values.h"
+#include "lut/scan_preset.h"
 #include "mat_file.h"
 #include "module_files.h"
 #include "module_run.h"
 #include "module_table.h"
 #include "options.h"
-#include "slab_run.h"
+#include "output_paths.h"
 #include "sinogram_filter.h"
+#include "slab_run.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace rayfold::cli {
@@ -34,6 +38,16 @@ void write_picture(const std::string& png, const std::vector<embedded::array_ptr
     write_image_png(png, image_view(image), axes_of_call(type, nb),
                     module + " type " + std::to_string(int(type)) + " nb " + std::to_string(int(nb)));
     std::printf("picture: %s\n", png.c_str());
+}
+
+// The bytes of the image the module returns for these inputs: nb's whole
+// part to the power of the type's dimensions; 0 where the module refuses.
+double image_bytes(const std::string& module, const std::vector<embedded::array_ptr>& in) {
+    const double nb = std::trunc(mxGetScalar(in[in_nb].get())), type = mxGetScalar(in[in_type].get());
+    const scan_preset* preset = type >= 1 && type < 15 ? find_scan_preset(int(type)) : nullptr;
+    if (!preset || !(nb >= 1)) return 0;
+    const double element = embedded::find_module(module)->data_class == mxDOUBLE_CLASS ? 8 : 4;
+    return element * std::pow(nb, preset->dims());
 }
 
 // --memory: slab by slab into a version 7.3 file, the image never whole in memory.
@@ -61,8 +75,10 @@ int run_command(const std::vector<std::string>& args) {
     const mat_format format = format_option(o);
     if (o.has("memory") && (format == mat_format::v5 || o.has("png")))
         throw usage_error("--memory writes a version 7.3 file and no picture: --format 5 and --png do not go with it");
+    std::vector<named_path> outputs;
     for (const char* file : {"out", "png", "transcript"})
-        if (o.has(file)) require_writable_folder(o.text(file));
+        if (o.has(file)) outputs.push_back({std::string("--") + file, o.text(file)});
+    check_paths({{"--in", in_path}}, outputs);
 
     std::vector<embedded::array_ptr> in;
     try {
@@ -80,6 +96,7 @@ int run_command(const std::vector<std::string>& args) {
             return 1;
         }
     }
+    if (format == mat_format::v5) require_v5_room("image", image_bytes(module, in));
     std::vector<const mxArray*> raw;
     for (const auto& a : in) raw.push_back(a.get());
     if (o.has("memory")) return run_with_memory_budget(o, module, raw);
