@@ -104,7 +104,9 @@ pid_t rank_process(pid_t launcher, int rank) {
 std::vector<std::string> temporaries(const std::string& folder) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind(".mpi.mat.", 0) == 0) found.push_back(entry.path());
+        if (const std::string name = entry.path().filename().string();
+            name.rfind(".rayfold-", 0) == 0 && name.find("-mpi.mat.") != std::string::npos)
+            found.push_back(entry.path());
     return found;
 }
 
