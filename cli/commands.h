@@ -10,5 +10,6 @@ namespace rayfold::cli {
 int demo_command(const std::vector<std::string>& args);
 int run_command(const std::vector<std::string>& args);
 int phantom_command(const std::vector<std::string>& args);
+int reconstruct_command(const std::vector<std::string>& args);
 
 }  // namespace rayfold::cli

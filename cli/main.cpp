@@ -57,6 +57,16 @@ const command commands[] = {
      "Writes the sinogram of a blob phantom and the nine parameters to a MAT file.\n"
      "--format: 5 is what Octave writes with save -v7 (and -v6), 7.3 the HDF5-based format.\n",
      rayfold::cli::phantom_command},
+    {"reconstruct",
+     "  rayfold reconstruct --method sirt|cgls|fbp --in IN.mat --out OUT.mat [--iterations K]\n"
+     "                      [--tolerance T] [--nonnegative] [--filter NAME] [--format auto|5|7.3]\n"
+     "                      [--quiet] [--modules DIR]\n"
+     "Reconstructs image from the ten inputs read by name from IN.mat and writes it to OUT.mat, as an\n"
+     "array of D dimensions of side nb: SIRT or CGLS on the forward projector and the backprojector\n"
+     "of the data's class (K iterations, default 20; stop early once the relative residual is at most\n"
+     "T; --nonnegative clips SIRT's image at 0), or the filtered backprojection (--filter, default\n"
+     "Ram-Lak). A bar counts the iterations.\n",
+     rayfold::cli::reconstruct_command},
 };
 
 void print_usage(std::FILE* out, const command* only) {

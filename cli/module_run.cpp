@@ -5,7 +5,9 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -42,15 +44,38 @@ private:
     struct sigaction previous_ {};
 };
 
-embedded::call_result run_module(const embedded::module& module, const std::string& name,
-                                 const std::vector<const mxArray*>& inputs, bool quiet, std::FILE* out) {
-    progress_display progress(name, quiet, out);
-    embedded::set_text_listener([&](const std::string& text) { progress.text(text); });
+namespace {
+
+embedded::call_result run_with(progress_display& progress, const embedded::module& module,
+                               const std::vector<const mxArray*>& inputs,
+                               const std::function<void(const std::string&)>& listener) {
+    embedded::set_text_listener(listener);
     const interrupt_on_ctrl_c ctrl_c;
     embedded::call_result result = module.call(1, inputs);
     embedded::set_text_listener(nullptr);
     progress.finish();
     return result;
+}
+
+}  // namespace
+
+embedded::call_result run_solver(const embedded::module& module, const std::string& name,
+                                 const std::vector<const mxArray*>& inputs, long long iterations, bool quiet,
+                                 std::FILE* out) {
+    progress_display progress(name, quiet, out);
+    progress.count_steps("iteration", iterations);
+    return run_with(progress, module, inputs, [&](const std::string& text) {
+        progress.text(text);
+        long long k = 0;
+        for (size_t at = text.find("iteration "); at != std::string::npos; at = text.find("iteration ", at + 1))
+            if (std::sscanf(text.c_str() + at, "iteration %lld", &k) == 1) progress.step_done(k);
+    });
+}
+
+embedded::call_result run_module(const embedded::module& module, const std::string& name,
+                                 const std::vector<const mxArray*>& inputs, bool quiet, std::FILE* out) {
+    progress_display progress(name, quiet, out);
+    return run_with(progress, module, inputs, [&](const std::string& text) { progress.text(text); });
 }
 
 void with_ctrl_c_interrupt(const std::function<void()>& body) {

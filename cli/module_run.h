@@ -19,6 +19,12 @@ const embedded::module& load_module(const std::string& folder, const std::string
 embedded::call_result run_module(const embedded::module& module, const std::string& name,
                                  const std::vector<const mxArray*>& inputs, bool quiet, std::FILE* out = stdout);
 
+// The same for the solver module, whose text has one line per iteration
+// ("iteration K ..."): the bar counts its `iterations` instead of the passes.
+embedded::call_result run_solver(const embedded::module& module, const std::string& name,
+                                 const std::vector<const mxArray*>& inputs, long long iterations, bool quiet,
+                                 std::FILE* out = stdout);
+
 // Runs body() with Ctrl-C raising the host's interrupt flag, as during run_module.
 void with_ctrl_c_interrupt(const std::function<void()>& body);
 

@@ -47,14 +47,37 @@ void progress_display::clear_bar() {
 void progress_display::draw_bar(const embedded::pass_progress& p) {
     std::string bar(bar_width, '.');
     if (p.total > 0) std::fill(bar.begin(), bar.begin() + std::min<long long>(bar_width, bar_width * p.done / p.total), '#');
-    char counts[96] = "";
-    if (p.pass > 0)
+    char counts[128] = "";
+    if (steps_total_ > 0)
+        std::snprintf(counts, sizeof counts, "%s", step_bar().c_str());
+    else if (p.pass > 0)
         std::snprintf(counts, sizeof counts, "pass %d of 3 [%s] %lld of %lld slices, ", p.pass, bar.c_str(), p.done,
                       p.total);
     std::fprintf(out_, "\r\033[K%s%s%s%s", open_line_.c_str(), open_line_.empty() ? "" : "  ", counts,
                  seconds_text(elapsed()).c_str());
     std::fflush(out_);
     drawn_ = true;
+}
+
+void progress_display::count_steps(const std::string& unit, long long total) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    step_unit_ = unit;
+    steps_total_ = total;
+}
+
+void progress_display::step_done(long long done) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    steps_done_ = done;
+}
+
+// "iteration [#####...............] 5 of 20, "
+std::string progress_display::step_bar() const {
+    std::string bar(bar_width, '.');
+    std::fill(bar.begin(), bar.begin() + std::min<long long>(bar_width, bar_width * steps_done_ / steps_total_), '#');
+    char counts[128];
+    std::snprintf(counts, sizeof counts, "%s [%s] %lld of %lld, ", step_unit_.c_str(), bar.c_str(), steps_done_,
+                  steps_total_);
+    return counts;
 }
 
 void progress_display::text(const std::string& text) {

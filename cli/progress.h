@@ -27,6 +27,11 @@ public:
     // A text the module printed.
     void text(const std::string& text);
 
+    // Counts steps of the call's own (a solver's iterations) on the bar in
+    // place of the passes' slices: `done` of `total` `unit`s.
+    void count_steps(const std::string& unit, long long total);
+    void step_done(long long done);
+
     // Stops the display, clears the bar, ends an unfinished line of the
     // module's text and returns the seconds elapsed.
     double finish();
@@ -36,6 +41,7 @@ private:
     double elapsed() const;
     void clear_bar();
     void draw_bar(const embedded::pass_progress& p);
+    std::string step_bar() const;
 
     std::string label_;
     bool quiet_;
@@ -45,6 +51,8 @@ private:
     bool stop_ = false;
     double finished_at_ = -1;
     std::string open_line_;  // the module's text since its last newline
+    std::string step_unit_;
+    long long steps_done_ = 0, steps_total_ = 0;  // no step bar while 0
     std::chrono::steady_clock::time_point start_;
     std::mutex mutex_;
     std::condition_variable wake_;
