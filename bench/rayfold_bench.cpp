@@ -1,6 +1,8 @@
 // Times the four modules through the embedded host on the standard cases,
 // with every core and with one thread, beside the plain loop nests they are
-// checked against, and rayfold_filter on the same data against the fastest. Reports wall time, voxel-angle updates per second (the
+// checked against, rayfold_filter on the same data against the fastest, and
+// the forward projector beside the backprojector it is the transpose of (the
+// same updates, in the other direction). Reports wall time, voxel-angle updates per second (the
 // inner iterations of the three passes), threads, and the call's peak memory.
 //
 //   rayfold_bench [--quick] [--repeat N]
@@ -12,9 +14,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,6 +103,44 @@ void time_filter(const std::string& dir, const bench_case& c, const std::vector<
     }
 }
 
+// rayfold_project on an image of the class of each partner's data, at every
+// core and at one thread, with its time over the partner's.
+void time_projector(const std::string& dir, const bench_case& c, int cores, int repeat, double ups,
+                    std::map<std::string, double[2]>& times) {
+    embedded::module mod(dir + "/rayfold_project.so");
+    const size_t n = size_t(std::pow(double(c.nb), rayfold::find_scan_preset(c.type)->dims()));
+    std::mt19937 gen(8);
+    std::uniform_real_distribution<float> dist(0.0f, 1.0f);
+    for (const char* partner : {"rayfold_lut32", "rayfold_direct64"}) {
+        const bool single = std::strcmp(partner, "rayfold_lut32") == 0;
+        auto image = embedded::make_numeric(single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, {n, 1});
+        for (size_t i = 0; i < n; ++i) {
+            if (single) embedded::data<float>(image.get())[i] = dist(gen);
+            else embedded::data<double>(image.get())[i] = dist(gen);
+        }
+        std::vector<embedded::array_ptr> in;
+        in.push_back(std::move(image));
+        for (double v : {double(c.np), double(c.na), double(c.ns), 0.1, 0.2, 0.3, double(c.nb), double(c.nb + 1) / 2,
+                         double(c.type)})
+            in.push_back(embedded::make_double(v));
+        std::vector<const mxArray*> raw;
+        for (auto& a : in) raw.push_back(a.get());
+        const std::string label = std::string("rayfold_project, ") + (single ? "single" : "double");
+        for (int t : {cores, 1}) {
+            omp_set_num_threads(t);
+            size_t peak = 0;
+            const double s = best_of(repeat, [&] {
+                embedded::call_result r = mod.call(1, raw);
+                if (r.failed) std::fprintf(stderr, "rayfold_project failed: %s\n", r.message.c_str());
+                peak = r.peak_bytes;
+                return r;
+            });
+            row(label.c_str(), t, s, ups, peak, 0);
+            std::printf("  %-26s time over %s's: x%.2f\n", "", partner, s / times[partner][t == 1]);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +163,7 @@ int main(int argc, char** argv) {
         for (float& v : sino_f) v = dist(gen);
         const std::vector<double> sino_d(sino_f.begin(), sino_f.end());
         const double ups = updates(c);
+        std::map<std::string, double[2]> times;  // [all cores, one thread]
         std::printf("\n%s: %.3g voxel-angle updates\n", c.name, ups);
 
         const reference::parameters<float> pf{float(c.np), float(c.na), float(c.ns), 0.1f, 0.2f, 0.3f, float(c.nb),
@@ -151,7 +194,7 @@ int main(int argc, char** argv) {
             for (auto& a : in) raw.push_back(a.get());
             const double baseline = facts.entry == embedded::binding::lower ? plain_lut : single ? plain_d32 : plain_d64;
 
-            double per_thread[2];
+            double* per_thread = times[m];
             for (int t : {cores, 1}) {
                 omp_set_num_threads(t);
                 size_t peak = 0;
@@ -168,6 +211,7 @@ int main(int argc, char** argv) {
             std::printf("  %-26s speed-up with %d threads: x%.1f\n", m, cores, per_thread[1] / per_thread[0]);
         }
         time_filter(dir, c, sino_f, sino_d, cores, repeat, fastest);
+        time_projector(dir, c, cores, repeat, ups, times);
     }
     return 0;
 }
