@@ -29,7 +29,9 @@
 //                                          or [y1][a][x2][y2]
 //   U1: [p][a][x1][y1]                   sino: [p][a][s][b]
 // with the run along y1 when it is full, else along y2, and o the other.
-// Sums are in double; a value is rounded to T once, when it is stored.
+// Sums are in double. The work volumes hold 32-bit floats, as the
+// backprojectors' do, in both widths (a value is rounded once, when it is
+// stored); image and projections are of T.
 
 namespace rayfold {
 namespace {
@@ -58,20 +60,23 @@ void forward_project(const Rays& rays, const T* image, T* sino) {
 
     host::buffer<T> copy(size_t(e.image()));
     slices_last(e, image, copy.data());
-    host::buffer<T> u2(size_t(e.second_volume()));
+    host::buffer<float> u2(size_t(e.second_volume()));
     // Pass 3: slices o, positions (x3, y3), rows U2(a, ., o, run).
     const pass_layout third = e.runs_along_y1
         ? pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, run, e.nb * e.y2 * run, e.y2 * run}
         : pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, e.na * e.nb * e.y2, e.nb * e.y2, e.y2};
-    transposed_pass(rays, 3, third, copy.data(), u2.data());
+    // Where the image's rays reach the x2 axis at each a angle: pass 2 reads
+    // nothing else of U2 (in the 2-D type 7, a single position, two bins).
+    host::buffer<bin_span> reached(size_t(e.na));
+    transposed_pass(rays, 3, third, copy.data(), u2.data(), reached.data());
     host::end_call_if_interrupted();
     copy.reset();
 
     // Pass 2: slices a (a run along y1 when it is full), positions (x2, y2).
-    host::buffer<T> u1(size_t(e.first_volume()));
+    host::buffer<float> u1(size_t(e.first_volume()));
     const int64_t run2 = e.runs_along_y1 ? e.y1 : 1;
     const pass_layout second{e.na, run2, e.nb, e.nb * e.y2 * run2, e.y2 * run2, run2, e.nb * e.y1, e.na * e.nb * e.y1, e.y1};
-    transposed_pass(rays, 2, second, u2.data(), u1.data());
+    transposed_pass(rays, 2, second, u2.data(), u1.data(), nullptr, reached.data());
     host::end_call_if_interrupted();
     u2.reset();
 
@@ -92,9 +97,10 @@ void data_weights(const Rays& rays, T* weights) {
 }
 
 double forward_project_work_bytes(const scan_extents<double>& e, int element_bytes, int threads) {
-    const double volumes = element_bytes * std::max(e.image() + e.second_volume(), e.second_volume() + e.first_volume());
+    const double volumes = std::max(element_bytes * e.image() + 4.0 * e.second_volume(),
+                                    4.0 * (e.second_volume() + e.first_volume()));
     const double cells = std::max({e.nb * e.y1, e.nb * e.y2, e.x3 * e.y3});
-    const double per_thread = 8.0 * cells + 8.0 * e.nb * std::max(e.y1, e.y2);
+    const double per_thread = 8.0 * cells + 8.0 * e.nb * std::min(std::max(e.y1, e.y2), double(run_chunk));
     return volumes + threads * per_thread;
 }
 

@@ -29,8 +29,9 @@ void fill_direct(const direct_setup<double>& s, const direct_pass_geometry& g, c
         for (int64_t iy = 0; iy < n.n_y; ++iy) {
             const double dy = rounded_in_double_build<double>(double(g.y_first + iy) - s.c);
             const bin_position b = locate_bin<double>(dx * first + dy * second, g.Z, s.N);
-            index[ix * n.n_y + iy] = b.hit ? b.ib : 0;
-            weight[ix * n.n_y + iy] = b.hit ? float(b.w) : 0.0f;
+            // Without branches, so that the loop vectorises.
+            index[ix * n.n_y + iy] = b.ib & -int32_t(b.hit);
+            weight[ix * n.n_y + iy] = kept_or_zero(float(b.w), b.hit);
         }
     }
 }
