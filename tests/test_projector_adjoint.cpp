@@ -10,8 +10,9 @@
 //     rounded sum per angle and a rounded quotient: ns + np + na + 9;
 //   rayfold_direct64: pass 1 rounds each sample and each sum (2 ns), pass 2
 //     each sum (np): 2 ns + np + 2;
-//   the single projector rounds each pass's stored value once and the single
-//     weights once (4), the double one nothing at this level;
+//   the projector sums in double and rounds each pass's stored value once
+//     (its work volumes are 32-bit in both widths, as the backprojectors'
+//     are), and the single weights once: 4;
 // and a few u for the double arithmetic of the sums and products. With
 // random signs in x and y, <B y, x> is about 1/sqrt(terms) of the scale, far
 // above that tolerance, so a projector off by half a bin or by one angle's
