@@ -15,14 +15,6 @@ function check (ok, varargin)
   end
 end
 
-function [status, out] = rayfold (program, varargin)
-  command = sprintf ('"%s"', program);
-  for k = 1:numel (varargin)
-    command = [command, sprintf(' "%s"', varargin{k})];
-  end
-  [status, out] = system ([command, ' 2>&1']);
-end
-
 function b = bits (x)
   if (isa (x, 'single'))
     b = typecast (x(:), 'uint32');
@@ -49,6 +41,7 @@ function v = call_octave (module, p)
   v = feval (module, p.sino, p.np, p.na, p.ns, p.plri, p.azii, p.speci, p.nb, p.bin_center, p.type);
 end
 
+addpath (fileparts (mfilename ('fullpath')));   % run_rayfold
 args = argv ();
 program = args{1};
 addpath (args{3});
@@ -97,7 +90,7 @@ for m = 1:numel (modules)
     out = fullfile (work, 'out.mat');
     transcript = fullfile (work, 'transcript.txt');
     save (c{6}, in, '-struct', 'p');
-    [status, output] = rayfold (program, 'run', '--module', module, '--in', in, '--out', out, ...
+    [status, output] = run_rayfold (program, 'run', '--module', module, '--in', in, '--out', out, ...
                                 '--transcript', transcript);
     check (status == 0, '%s: rayfold run failed:\n%s', label, output);
     got = load (out).image;
@@ -130,7 +123,7 @@ for k = 1:rows (bad)
   in = fullfile (work, 'bad.mat');
   out = fullfile (work, 'bad_out.mat');
   save ('-v7', in, '-struct', 'q');
-  [status, output] = rayfold (program, 'run', '--module', 'rayfold_lut32', '--in', in, '--out', out);
+  [status, output] = run_rayfold (program, 'run', '--module', 'rayfold_lut32', '--in', in, '--out', out);
   check (status ~= 0 && ~isempty (regexp (output, bad{k, 3}, 'once')) && ~exist (out, 'file'), ...
          'refusing %s: status %d, output:\n%s', bad{k, 1}, status, output);
 end
@@ -145,7 +138,7 @@ for k = 1:rows (formats)
   in = fullfile (work, 'octave_format.data');
   out = fullfile (work, 'octave_format_out.mat');
   save (formats{k, 1}, in, '-struct', 'p');
-  [status, output] = rayfold (program, 'run', '--module', 'rayfold_lut32', '--in', in, '--out', out);
+  [status, output] = run_rayfold (program, 'run', '--module', 'rayfold_lut32', '--in', in, '--out', out);
   check (status == 1 && ~isempty (regexp (output, formats{k, 2}, 'once')) && ~exist (out, 'file'), ...
          'a file saved with %s: status %d, output:\n%s', formats{k, 1}, status, output);
 end
@@ -160,7 +153,7 @@ catch err
   message = regexprep (err.message, '^rayfold_direct64: ', '');   % Octave names the module first
 end
 save ('-v6', in, '-struct', 'q');
-[status, output] = rayfold (program, 'run', '--module', 'rayfold_direct64', '--in', in, '--out', out);
+[status, output] = run_rayfold (program, 'run', '--module', 'rayfold_direct64', '--in', in, '--out', out);
 check (status ~= 0 && ~isempty (strfind (output, message)) && ~exist (out, 'file'), ...
        'module error: status %d, expected "%s" in:\n%s', status, message, output);
 
@@ -168,7 +161,7 @@ check (status ~= 0 && ~isempty (strfind (output, message)) && ~exist (out, 'file
 for t = [1 2 3 4 5 6 7 14]
   for units = {'peak', 'physical'}
     f = fullfile (work, 'phantom.mat');
-    [status, output] = rayfold (program, 'phantom', '--type', num2str (t), '--nb', '13', '--angles', '3', ...
+    [status, output] = run_rayfold (program, 'phantom', '--type', num2str (t), '--nb', '13', '--angles', '3', ...
                                 '--plri', '0.3', '--azii', '0.5', '--speci', '0.7', '--units', units{1}, '--out', f);
     check (status == 0, 'rayfold phantom failed:\n%s', output);
     s = load (f);
@@ -199,7 +192,7 @@ for m = {'rayfold_lut32', 'rayfold_direct64'}
     in = fullfile (work, 'in.mat');
     out = fullfile (work, 'out.mat');
     save ('-v7', in, '-struct', 'p');
-    [status, output] = rayfold (program, 'run', '--module', m{1}, '--in', in, '--out', out, '--filter', 'hann');
+    [status, output] = run_rayfold (program, 'run', '--module', m{1}, '--in', in, '--out', out, '--filter', 'hann');
     check (status == 0, 'rayfold run --filter failed:\n%s', output);
     evalc ('expected = rayfold_reconstruct (p.sino, p.np, p.na, p.ns, p.plri, p.azii, p.speci, p.nb, p.bin_center, p.type, ''Filter'', ''Hann'', ''Module'', m{1});');
     got = load (out).image;
@@ -211,10 +204,10 @@ end
 f5 = fullfile (work, 'phantom5.mat');
 f73 = fullfile (work, 'phantom73.mat');
 out = fullfile (work, 'image.mat');
-rayfold (program, 'phantom', '--type', '14', '--nb', '12', '--class', 'single', '--out', f5);
-rayfold (program, 'phantom', '--type', '14', '--nb', '12', '--class', 'single', '--format', '7.3', '--out', f73);
-[s5, o5] = rayfold (program, 'run', '--module', 'rayfold_lut32', '--in', f5, '--out', out);
-[s73, o73] = rayfold (program, 'run', '--module', 'rayfold_lut32', '--in', f73, '--out', [out, '.73'], ...
+run_rayfold (program, 'phantom', '--type', '14', '--nb', '12', '--class', 'single', '--out', f5);
+run_rayfold (program, 'phantom', '--type', '14', '--nb', '12', '--class', 'single', '--format', '7.3', '--out', f73);
+[s5, o5] = run_rayfold (program, 'run', '--module', 'rayfold_lut32', '--in', f5, '--out', out);
+[s73, o73] = run_rayfold (program, 'run', '--module', 'rayfold_lut32', '--in', f73, '--out', [out, '.73'], ...
                       '--format', '7.3');
 check (s5 == 0 && s73 == 0, 'version 7.3 runs failed:\n%s\n%s', o5, o73);
 % Octave reads a version 7.3 single array as double; widening is exact.

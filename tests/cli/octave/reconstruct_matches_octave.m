@@ -3,16 +3,7 @@
 % rayfold_sirt, rayfold_cgls or the filter and backprojector give in Octave,
 % bit for bit; options that do not fit the method are refused.
 % Arguments: the rayfold program, the Octave module folder, a scratch folder.
-1;
-
-function [status, out] = rayfold (program, varargin)
-  command = sprintf ('"%s"', program);
-  for k = 1:numel (varargin)
-    command = [command, sprintf(' "%s"', varargin{k})];
-  end
-  [status, out] = system ([command, ' 2>&1']);
-end
-
+addpath (fileparts (mfilename ('fullpath')));   % run_rayfold
 args = argv ();
 [program, mexdir, work] = deal (args{1:3});
 addpath (mexdir);
@@ -35,7 +26,7 @@ for cls = {'double', 'single'}
               'fbp', {}, fbp};
   for k = 1:rows (expected)
     out = fullfile (work, ['out_' expected{k, 1} '.mat']);
-    [status, text] = rayfold (program, 'reconstruct', '--method', expected{k, 1}, '--in', in, '--out', out, ...
+    [status, text] = run_rayfold (program, 'reconstruct', '--method', expected{k, 1}, '--in', in, '--out', out, ...
                               '--quiet', expected{k, 2}{:});
     assert (status == 0, '%s: %s', expected{k, 1}, text);
     written = load (out);
@@ -48,6 +39,6 @@ end
 refused = {{'--method', 'cgls', '--nonnegative'}, {'--method', 'fbp', '--iterations', '3'}, ...
            {'--method', 'sirt', '--filter', 'Hann'}, {'--method', 'art'}};
 for k = 1:numel (refused)
-  [status, text] = rayfold (program, 'reconstruct', refused{k}{:}, '--in', in, '--out', fullfile (work, 'x.mat'));
+  [status, text] = run_rayfold (program, 'reconstruct', refused{k}{:}, '--in', in, '--out', fullfile (work, 'x.mat'));
   assert (status == 2, 'reconstruct %s: status %d, %s', strjoin (refused{k}), status, text);
 end
