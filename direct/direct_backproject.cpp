@@ -9,6 +9,7 @@
 #include "host/interrupt.h"
 #include "host/upper_binding.h"
 #include "lut/image_blocks.h"
+#include "lut/kept_rows.h"
 
 #include <omp.h>
 
@@ -30,6 +31,8 @@
 //   work1: [i][j][n][m]                 (pass 1 runs along m)
 //   work2: [l][j][q][r] when y1 is full, else [r][j][q][l]
 // and pass 3 runs along the same axis, gathering its results into the image.
+// Of n and q a work array holds only the positions the next pass reads, per
+// (i, j) and per j (lut/kept_rows.h): a line [n][m] is found by its group.
 
 namespace rayfold {
 namespace {
@@ -84,80 +87,125 @@ inline void add_to_image(R* __restrict out, int64_t n, const float* __restrict l
     for (int64_t j = 0; j < n; ++j) out[j] = stored_as<R>(double(out[j]) + interpolate(b, left[j], right[j]) / divisor);
 }
 
+// The q positions pass 3 reads, per angle j: its rays over (b, a).
 template <class R>
-void first_pass(const direct_setup<R>& s, const pass_shape& n, const R* sino, double Z, float* work1) {
-    // With fewer than two bins no ray has two bins to fall between, and every
-    // element is zero. Leaving here also keeps the branch-free reads below,
-    // which take bins 1 and 2 of a line even for a miss, inside the data.
-    if (n.nb < 2) return clear(work1, n.first_volume());
+kept_rows second_rows(const direct_setup<R>& s, const pass_shape& n) {
     const double c = s.c;
-    const bool parallel = worth_parallel(n.first_pass_work());
-    host::pass_begins(1, n.np * n.na * n.nb);
-    with_exponent(s.e1, [&](auto e) {
-#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel) num_threads(threads_for(double(n.np) * n.na * n.nb))
-        for (int64_t i = 1; i <= n.np; ++i)
-            for (int64_t j = 1; j <= n.na; ++j)
-                for (int64_t x = 1; x <= n.nb; ++x) {
-                    if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                    const double v = rounded_in_double_build<R>(double(x) - c);
-                    const R* rows = sino + ((j - 1) + (i - 1) * n.na) * n.ns * n.nb;
-                    float* out = work1 + (((i - 1) * n.na + (j - 1)) * n.nb + (x - 1)) * n.y1;
-                    clear(out, n.y1);
-                    for (int64_t k = 1; k <= n.ns; ++k)
-                        add_pixels<R, decltype(e)::value, true>(out, n.y1, double(s.m.first) - c, v, s.cs[k - 1],
-                                                                s.ss[k - 1], Z, s.N, rows + (k - 1) * n.nb, double(s.Sf));
-                    host::slice_done();
-                }
+    return rows_read(n.na, [&](int64_t j, auto take) {
+        for (int64_t b = s.b.first; b <= s.b.last; ++b)
+            for (int64_t a = s.a.first; a <= s.a.last; ++a) {
+                const double u = rounded_in_double_build<R>(double(a) - c);
+                const double v = rounded_in_double_build<R>(double(b) - c);
+                const bin_position bin = locate_bin<R>(u * double(s.ca[size_t(j)]) + v * double(s.sa[size_t(j)]), c, s.N);
+                if (bin.hit) take(bin.ib);
+            }
     });
 }
 
+// The n positions pass 2 reads, per (i, j): its rays at angle i over l and
+// the q positions kept for j. Where its pixels run along l it reads lines
+// of work1 by index, and they stay whole.
 template <class R>
-void second_pass(const direct_setup<R>& s, const pass_shape& n, const float* work1, float* work2) {
-    // Fewer than two bins: every element is zero, and the branch-free reads
-    // of the second branch below stay inside work1.
-    if (n.nb < 2) return clear(work2, n.second_volume());
-    const double c = s.c, Pf = s.Pf;
-    const bool parallel = worth_parallel(n.second_pass_work());
-    host::pass_begins(2, n.runs_along_y1 ? n.y2 * n.na * n.nb : n.na * n.nb);
-    with_exponent(s.e2, [&](auto e) {
-        if (n.runs_along_y1) {
-#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel) num_threads(threads_for(double(n.y2) * n.na * n.nb))
-            for (int64_t l = 1; l <= n.y2; ++l)
-                for (int64_t j = 1; j <= n.na; ++j)
-                    for (int64_t q = 1; q <= n.nb; ++q) {
-                        if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                        const double u = rounded_in_double_build<R>(double(s.s.first + l - 1) - c);
-                        const double v = rounded_in_double_build<R>(double(q) - c);
-                        float* out = work2 + (((l - 1) * n.na + (j - 1)) * n.nb + (q - 1)) * n.y1;
-                        clear(out, n.y1);
-                        for (int64_t i = 1; i <= n.np; ++i) {
-                            const bin_position b = locate_bin<R>(v * double(s.cp[i - 1]) + u * double(s.sp[i - 1]), c, s.N);
-                            if (!b.hit) continue;
-                            const float* left = work1 + (((i - 1) * n.na + (j - 1)) * n.nb + (b.ib - 1)) * n.y1;
-                            add_slices<decltype(e)::value>(out, n.y1, left, left + n.y1, b, Pf, std::fabs(double(s.cp[i - 1])));
-                        }
-                        host::slice_done();
-                    }
-        } else {
-            // y1 is the centre alone, so the lines of work1 run along its bin axis.
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel) num_threads(threads_for(double(n.na) * n.nb))
-            for (int64_t j = 1; j <= n.na; ++j)
-                for (int64_t q = 1; q <= n.nb; ++q) {
-                    if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
+kept_rows first_rows(const direct_setup<R>& s, const pass_shape& n, const kept_rows& k2) {
+    if (!n.runs_along_y1) return every_row(n.np * n.na, s.N);
+    const double c = s.c;
+    host::buffer<row_span> span(size_t(n.np * n.na));
+    std::fill(span.data(), span.data() + span.size(), no_positions);
+    // Each i has its own groups, so threads never share a span.
+#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (worth_parallel(double(n.np) * n.na * n.y2 * n.nb)) \
+    num_threads(threads_for(double(n.np) * n.na))
+    for (int64_t i = 1; i <= n.np; ++i)
+        for (int64_t j = 1; j <= n.na; ++j) {
+            row_span& kept = span[size_t((i - 1) * n.na + (j - 1))];
+            const row_span& read = k2.span[size_t(j - 1)];
+            for (int64_t l = s.s.first; l <= s.s.last; ++l)
+                for (int64_t q = read.first; q <= read.last; ++q) {
+                    const double u = rounded_in_double_build<R>(double(l) - c);
                     const double v = rounded_in_double_build<R>(double(q) - c);
-                    float* out = work2 + ((j - 1) * n.nb + (q - 1)) * n.y2;
-                    clear(out, n.y2);
-                    for (int64_t i = 1; i <= n.np; ++i)
-                        add_pixels<R, decltype(e)::value, false>(out, n.y2, double(s.s.first) - c, v, s.cp[i - 1],
-                                                                 s.sp[i - 1], c, s.N, work1 + ((i - 1) * n.na + (j - 1)) * n.nb, Pf);
-                    host::slice_done();
+                    const bin_position b = locate_bin<R>(v * double(s.cp[size_t(i - 1)]) + u * double(s.sp[size_t(i - 1)]), c, s.N);
+                    if (b.hit) kept.take(b.ib);
                 }
+        }
+    return lay_out_rows(std::move(span), n.np * n.na);
+}
+
+template <class R>
+void first_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& k1, const R* sino, double Z,
+                float* work1) {
+    // With fewer than two bins no ray has two bins to fall between, and every
+    // element is zero. Leaving here also keeps the branch-free reads below,
+    // which take bins 1 and 2 of a line even for a miss, inside the data.
+    if (n.nb < 2) return clear(work1, k1.rows * n.y1);
+    const double c = s.c;
+    const bool parallel = worth_parallel(n.first_pass_work());
+    const int64_t rows = k1.rows;
+    host::pass_begins(1, rows);
+    with_exponent(s.e1, [&](auto e) {
+#pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(rows)))
+        for (int64_t r = 0; r < rows; ++r) {
+            if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
+            const int64_t g = k1.group_of[size_t(r)], x = k1.x_of[size_t(r)];
+            const double v = rounded_in_double_build<R>(double(x) - c);
+            const R* rows_of_g = sino + g * n.ns * n.nb;
+            float* out = work1 + r * n.y1;
+            clear(out, n.y1);
+            for (int64_t k = 1; k <= n.ns; ++k)
+                add_pixels<R, decltype(e)::value, true>(out, n.y1, double(s.m.first) - c, v, s.cs[k - 1],
+                                                        s.ss[k - 1], Z, s.N, rows_of_g + (k - 1) * n.nb, double(s.Sf));
+            host::slice_done();
         }
     });
 }
 
 template <class R>
-void third_pass(const direct_setup<R>& s, const pass_shape& n, const float* work2, R* image) {
+void second_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& k1, const kept_rows& k2,
+                 const float* work1, float* work2) {
+    // Fewer than two bins: every element is zero, and the branch-free reads
+    // of the second branch below stay inside work1.
+    if (n.nb < 2) return clear(work2, k2.rows * n.y2 * n.y1);
+    const double c = s.c, Pf = s.Pf;
+    const bool parallel = worth_parallel(n.second_pass_work());
+    const int64_t rows = k2.rows;
+    host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
+    with_exponent(s.e2, [&](auto e) {
+        if (n.runs_along_y1) {
+#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel) num_threads(threads_for(double(n.y2) * rows))
+            for (int64_t l = 1; l <= n.y2; ++l)
+                for (int64_t r = 0; r < rows; ++r) {
+                    if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
+                    const int64_t j = k2.group_of[size_t(r)] + 1, q = k2.x_of[size_t(r)];
+                    const double u = rounded_in_double_build<R>(double(s.s.first + l - 1) - c);
+                    const double v = rounded_in_double_build<R>(double(q) - c);
+                    float* out = work2 + ((l - 1) * rows + r) * n.y1;
+                    clear(out, n.y1);
+                    for (int64_t i = 1; i <= n.np; ++i) {
+                        const bin_position b = locate_bin<R>(v * double(s.cp[i - 1]) + u * double(s.sp[i - 1]), c, s.N);
+                        if (!b.hit) continue;
+                        const float* left = work1 + k1.row((i - 1) * n.na + (j - 1), b.ib) * n.y1;
+                        add_slices<decltype(e)::value>(out, n.y1, left, left + n.y1, b, Pf, std::fabs(double(s.cp[i - 1])));
+                    }
+                    host::slice_done();
+                }
+        } else {
+            // y1 is the centre alone, so the lines of work1 (whole) run along its bin axis.
+#pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(rows)))
+            for (int64_t r = 0; r < rows; ++r) {
+                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
+                const int64_t j = k2.group_of[size_t(r)] + 1, q = k2.x_of[size_t(r)];
+                const double v = rounded_in_double_build<R>(double(q) - c);
+                float* out = work2 + r * n.y2;
+                clear(out, n.y2);
+                for (int64_t i = 1; i <= n.np; ++i)
+                    add_pixels<R, decltype(e)::value, false>(out, n.y2, double(s.s.first) - c, v, s.cp[i - 1],
+                                                             s.sp[i - 1], c, s.N, work1 + k1.row((i - 1) * n.na + (j - 1), 1), Pf);
+                host::slice_done();
+            }
+        }
+    });
+}
+
+template <class R>
+void third_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& k2, const float* work2, R* image) {
     // Fewer than two bins: every element is zero (the reads below are taken on a hit only).
     if (n.nb < 2) return clear(image, n.image());
     const double c = s.c, Af = s.Af;
@@ -168,7 +216,7 @@ void third_pass(const direct_setup<R>& s, const pass_shape& n, const float* work
         for (int64_t j = 1; j <= n.na; ++j) {
             const bin_position bin = locate_bin<R>(u * double(s.ca[j - 1]) + v * double(s.sa[j - 1]), c, s.N);
             if (!bin.hit) continue;
-            const float* left = work2 + (((o - 1) * n.na + (j - 1)) * n.nb + (bin.ib - 1)) * run;
+            const float* left = work2 + ((o - 1) * k2.rows + k2.row(j - 1, bin.ib)) * run;
             add_to_image<R>(out, run, left, left + run, bin, Af);
         }
     });
@@ -183,19 +231,21 @@ void run_direct_passes(const direct_setup<R>& s, const R* sino, double bin_cente
     const pass_shape n = shape_over(shape_of(*find_scan_preset(s.T), count(s.Np), count(s.Na), count(s.Ns), count(s.N)),
                                     s.m, s.s);
 
-    host::buffer<float> work1(size_t(n.first_volume()));
+    const kept_rows k2 = second_rows(s, n);
+    const kept_rows k1 = first_rows(s, n, k2);
+    host::buffer<float> work1(size_t(k1.rows * n.y1));
     step(0);
-    first_pass(s, n, sino, bin_center, work1.data());
+    first_pass(s, n, k1, sino, bin_center, work1.data());
     host::end_call_if_interrupted();
 
-    host::buffer<float> work2(size_t(n.second_volume()));
+    host::buffer<float> work2(size_t(k2.rows * n.y2 * n.y1));
     step(1);
-    second_pass(s, n, work1.data(), work2.data());
+    second_pass(s, n, k1, k2, work1.data(), work2.data());
     host::end_call_if_interrupted();
     work1.reset();
 
     step(2);
-    third_pass(s, n, work2.data(), image);
+    third_pass(s, n, k2, work2.data(), image);
     host::end_call_if_interrupted();
     step(3);
 }

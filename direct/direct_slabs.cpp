@@ -18,7 +18,9 @@ double slab_bytes(const direct_call<R>& c, double width) {
     const double scratch = double(omp_get_max_threads()) * double(image_block) * run;
     const double angles = 2.0 * (e.np + e.na + e.ns);
     const double copied = c.converted ? c.elements : 0.0;
-    return double(sizeof(R)) * (e.image() + scratch + copied) + 4.0 * (e.first_volume() + e.second_volume() + angles);
+    const double maps = e.kept_map_bytes();
+    return double(sizeof(R)) * (e.image() + scratch + copied) +
+           4.0 * (e.first_volume_kept() + e.second_volume_kept() + angles) + maps;
 }
 
 }  // namespace

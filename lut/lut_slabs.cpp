@@ -21,11 +21,12 @@ double slab_bytes(const lut_call& c, double width) {
     const auto e = slab_extents_of<double>(*c.preset, std::floor(double(c.in.np)), std::floor(double(c.in.na)),
                                            std::floor(double(c.in.ns)), std::floor(double(c.in.nb)), width);
     const double threads = omp_get_max_threads(), run = c.preset->y1_full ? e.y1 : e.y2;
-    const double tables = 8.0 * (threads * e.ns * e.y1 + e.nb * e.y2 * e.np + e.y3 * e.x3 * e.na);
+    const double tables = 8.0 * (threads * e.ns * e.y1 + e.nb * e.y2 * e.np + e.y3 * e.x3 * e.na) +
+                          e.kept_map_bytes();
     const double scratch = threads * double(image_block) * run;
     const double angles = 3.0 * e.np + 2.0 * e.na + 3.0 * e.ns;
     const double copied = c.converted ? c.elements : 0.0;
-    return 4.0 * (e.image() + e.first_volume() + e.second_volume() + scratch + angles + copied) + tables;
+    return 4.0 * (e.image() + e.first_volume_kept() + e.second_volume_kept() + scratch + angles + copied) + tables;
 }
 
 }  // namespace

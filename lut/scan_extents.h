@@ -42,6 +42,20 @@ struct scan_extents {
     N first_volume() const { return np * na * y1 * nb; }   // pass 1's target: x1 and y1 per (p, a)
     N second_volume() const { return na * nb * y2 * y1; }  // pass 2's target: x2, y2 and y1 per a
 
+    // The backprojectors form only the x positions the next pass reads. Per
+    // angle of the next family its rays over a rectangle of a by b positions
+    // fall on a band of bins no wider than a + b - 2, plus the bin above, one
+    // for the floor and one for rounding; never more than the side. So the
+    // volumes they hold are at most these (in the one type whose y1 is the
+    // centre alone the first volume is whole, and so is this bound).
+    N x2_kept() const { return kept_positions_at_most(x3, y3); }
+    N x1_kept() const { return kept_positions_at_most(x2_kept(), y2); }
+    N first_volume_kept() const { return np * na * y1 * x1_kept(); }
+    N second_volume_kept() const { return na * x2_kept() * y2 * y1; }
+    N kept_positions_at_most(N a, N b) const { return std::min<N>(nb, (a - 1) + (b - 1) + 4); }
+    // The maps of the kept positions: two 32-bit numbers per row, a span and an offset per group.
+    double kept_map_bytes() const { return 8.0 * (double(np) * na * x1_kept() + double(na) * x2_kept()) + 16.0 * (double(np) * na + na); }
+
     // Inner iterations: each pass visits every target element once per angle of its family.
     double first_pass_work() const { return double(np) * na * y1 * nb * ns; }
     double second_pass_work() const { return double(na) * y1 * y2 * nb * np; }

@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace testing_support;
 
@@ -45,6 +46,39 @@ TEST(AgainstReference, EveryModuleTypeAndThreadCount) {
                 embedded::call_result r = call(m, make_inputs(sino, sc.s, module_class(m), module_class(m)));
                 ASSERT_FALSE(r.failed) << m << ", " << sc.what << ": " << r.message;
                 EXPECT_EQ(bits(r.outputs[0].get()), want) << m << ", " << sc.what << ", " << t << " threads";
+            }
+        }
+    }
+    omp_set_num_threads(omp_get_num_procs());
+}
+
+// NaN and Inf spread through the passes exactly as through the plain loops:
+// a bin that a ray reads with weight 0 still passes on a NaN or an Inf, so
+// the positions the passes skip must be only those that no ray reads. Where
+// two NaNs meet, which one's bits survive depends on the order of the
+// operands of an addition, which the compiler may swap: NaNs compare as NaN.
+TEST(AgainstReference, NanAndInfSpreadAsInThePlainLoops) {
+    auto same_nan = [](std::vector<uint64_t> b, size_t size) {
+        for (uint64_t& v : b) {
+            const bool nan = size == 4 ? (v & 0x7fffffffu) > 0x7f800000u : (v & ~(1ull << 63)) > 0x7ff0000000000000ull;
+            if (nan) v = ~0ull;
+        }
+        return b;
+    };
+    for (const std::string& m : embedded::module_names()) {
+        const size_t size = module_class(m) == mxSINGLE_CLASS ? 4 : 8;
+        for (const scan& sc : scans) {
+            const size_t n = size_t(sc.s.np) * size_t(sc.s.na) * size_t(sc.s.ns) * size_t(sc.s.nb);
+            std::vector<double> sino = test_sinogram(n, unsigned(n) + 5);
+            sino[n / 3] = std::numeric_limits<double>::quiet_NaN();
+            sino[n / 2] = std::numeric_limits<double>::infinity();
+            sino[(2 * n) / 3] = -std::numeric_limits<double>::infinity();
+            const std::vector<uint64_t> want = same_nan(expected(m, sino, sc.s), size);
+            for (int t : {1, 3}) {
+                omp_set_num_threads(t);
+                embedded::call_result r = call(m, make_inputs(sino, sc.s, module_class(m), module_class(m)));
+                ASSERT_FALSE(r.failed) << m << ", " << sc.what << ": " << r.message;
+                EXPECT_EQ(same_nan(bits(r.outputs[0].get()), size), want) << m << ", " << sc.what << ", " << t << " threads";
             }
         }
     }

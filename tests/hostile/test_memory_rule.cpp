@@ -7,6 +7,7 @@
 #include "outcome_checks.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <unistd.h>
 
@@ -22,29 +23,33 @@ const double gib = 1024.0 * 1024.0 * 1024.0;
 
 // A type-5 call of side nb with one angle in each family needs, in the
 // embedded host (which copies no result): for a direct module of element
-// size R the column R nb^2, the two work volumes 4 nb^2 each and six angle
-// entries of 4 bytes; for the lookup-table module the image, both volumes
-// and the table 4 + 4 + 4 + 8 bytes per pixel and eight angle entries.
+// size R the column R nb^2, the two work volumes 4 nb^2 each (every x
+// position is read) and six angle entries of 4 bytes; for the lookup-table
+// module the image and both volumes 4 + 4 + 4 bytes per pixel, pass 1's
+// table strip of 8 bytes per position for each thread (one here), and eight
+// angle entries. Both keep maps of their kept positions: 8 bytes per
+// position of each volume, 16 per group of each.
 struct boundary_row {
     const char* module;
-    double bytes_per_pixel, angle_bytes;
+    double bytes_per_pixel, bytes_per_position, fixed_bytes;
 };
 
 const boundary_row boundary_rows[] = {
-    {"rayfold_lut32", 20, 32},
-    {"rayfold_direct64", 16, 24},
-    {"rayfold_direct64_legacy", 16, 24},
-    {"rayfold_direct32", 12, 24},
+    {"rayfold_lut32", 12, 8 + 16, 32 + 32},
+    {"rayfold_direct64", 16, 16, 24 + 32},
+    {"rayfold_direct64_legacy", 16, 16, 24 + 32},
+    {"rayfold_direct32", 12, 16, 24 + 32},
 };
 
 TEST(MemoryRule, ACallFitsExactlyAtItsNeedAndNotOneByteBelow) {
     const double nb = 64;
+    omp_set_num_threads(1);
     for (const boundary_row& row : boundary_rows) {
         SCOPED_TRACE(row.module);
         const mxClassID own = testing_support::module_class(row.module);
         const auto in = testing_support::make_inputs(std::vector<double>(size_t(nb), 1.0),
                                                      {1, 1, 1, 0, 0, 0, nb, (nb + 1) / 2, 5}, own, own);
-        const double need = row.bytes_per_pixel * nb * nb + row.angle_bytes;
+        const double need = row.bytes_per_pixel * nb * nb + row.bytes_per_position * nb + row.fixed_bytes;
         {
             const memory_limit limit(need);
             const embedded::call_result r = expect_image(row.module, in);
@@ -55,6 +60,7 @@ TEST(MemoryRule, ACallFitsExactlyAtItsNeedAndNotOneByteBelow) {
         const memory_limit limit(need - 1);
         expect_refusal(row.module, in, "These inputs need ...");
     }
+    omp_set_num_threads(omp_get_num_procs());
 }
 
 // A count below 1 makes the image zeros however large the others are; when

@@ -1,0 +1,82 @@
+// Which x positions of a work volume its pass forms. The next pass reads,
+// for each group of slices (an angle of its family, or a pair of angles),
+// bins h and h + 1 of every ray that hits, whatever its weight: a NaN or Inf
+// there must still spread. A group keeps the span from the lowest to the
+// highest position so read, and the volume stores the spans one after
+// another, row by row (a row: the run of slices of one position). Where one
+// image position is kept across two axes (a 2-D type), the span is two
+// positions instead of the whole side, and the volume shrinks with it.
+#pragma once
+
+#include "host/host_buffer.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace rayfold {
+
+struct row_span {
+    int32_t first, last;  // empty when last < first
+    int64_t length() const { return last >= first ? int64_t(last) - first + 1 : 0; }
+    bool holds(int64_t x) const { return x >= first && x <= last; }
+    // Widens the span to bins h and h + 1.
+    void take(int32_t h) {
+        first = std::min(first, h);
+        last = std::max(last, h + 1);
+    }
+};
+
+inline constexpr row_span no_positions{INT32_MAX, INT32_MIN};
+
+struct kept_rows {
+    host::buffer<row_span> span;    // per group
+    host::buffer<int64_t> offset;   // per group: the row of its first position
+    host::buffer<int32_t> group_of, x_of;  // per row: its group (from 0) and position (from 1)
+    int64_t rows = 0;
+
+    // The row of position x of group g, which must hold it.
+    int64_t row(int64_t g, int64_t x) const { return offset[size_t(g)] + (x - span[size_t(g)].first); }
+};
+
+// Lays out the spans of `groups` groups, one after another.
+inline kept_rows lay_out_rows(host::buffer<row_span> span, int64_t groups) {
+    kept_rows k;
+    k.offset = host::buffer<int64_t>(size_t(groups));
+    for (int64_t g = 0; g < groups; ++g) {
+        k.offset[size_t(g)] = k.rows;
+        k.rows += span[size_t(g)].length();
+    }
+    k.group_of = host::buffer<int32_t>(size_t(k.rows));
+    k.x_of = host::buffer<int32_t>(size_t(k.rows));
+    for (int64_t g = 0; g < groups; ++g)
+        for (int64_t x = span[size_t(g)].first; x <= span[size_t(g)].last; ++x) {
+            k.group_of[size_t(k.offset[size_t(g)] + x - span[size_t(g)].first)] = int32_t(g);
+            k.x_of[size_t(k.offset[size_t(g)] + x - span[size_t(g)].first)] = int32_t(x);
+        }
+    k.span = std::move(span);
+    return k;
+}
+
+// Every position 1..nb for each group: where the next pass reads a row by
+// index (its cells run along x), the row must be whole.
+inline kept_rows every_row(int64_t groups, int32_t nb) {
+    host::buffer<row_span> span(static_cast<size_t>(groups));
+    for (int64_t g = 0; g < groups; ++g) span[size_t(g)] = {1, nb};
+    return lay_out_rows(std::move(span), groups);
+}
+
+// The spans of `groups` groups from a scan of the next pass's rays:
+// visit(g, take) calls take(h) for the lower bin h of every ray of group g
+// that hits. Groups are scanned in parallel by the caller's choice.
+template <class Visit>
+kept_rows rows_read(int64_t groups, Visit&& visit) {
+    host::buffer<row_span> span(static_cast<size_t>(groups));
+    for (int64_t g = 0; g < groups; ++g) {
+        row_span s = no_positions;
+        visit(g, [&](int32_t h) { s.take(h); });
+        span[size_t(g)] = s;
+    }
+    return lay_out_rows(std::move(span), groups);
+}
+
+}  // namespace rayfold
