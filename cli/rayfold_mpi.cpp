@@ -13,6 +13,7 @@
 #include "module_table.h"
 #include "mpi_transfer.h"
 #include "options.h"
+#include "output_paths.h"
 #include "sinogram_filter.h"
 #include "slab_modules.h"
 #include "slab_progress.h"
@@ -82,7 +83,7 @@ int agree(int status) {
 // Rank 0: reads the inputs and runs the module's checks; 0 when the run can start.
 int prepare(const job& j, const options& o, std::vector<embedded::array_ptr>& in) {
     try {
-        require_writable_folder(j.out);
+        check_paths({{"--in", o.required("in")}}, {{"--out", j.out}});
         in = read_module_inputs(o.required("in"));
         if (o.has("filter"))
             in[0] = filter_sinogram(module_folder(""), in[0].get(), in[7].get(), in[9].get(), o.text("filter"),

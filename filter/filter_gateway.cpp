@@ -10,6 +10,7 @@
 #include "host/host_api.h"
 #include "host/input_checks.h"
 #include "host/input_values.h"
+#include "host/result_copies.h"
 #include "lut/scan_preset.h"
 
 #include <algorithm>
@@ -111,8 +112,9 @@ void filter_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
     const bool single = mxGetClassID(prhs[in_sino]) == mxSINGLE_CLASS;
     const bool converted = !single && mxGetClassID(prhs[in_sino]) != mxDOUBLE_CLASS;
     const size_t bytes = single ? 4 : 8;
-    require_memory(double(bytes) * elements * (converted ? 2 : 1) +
-                   (window == filter_window::none ? 0.0 : filter_work_bytes(nb, bytes)));
+    require_memory(peak_bytes(double(bytes) * elements * (converted ? 2 : 1) +
+                                  (window == filter_window::none ? 0.0 : filter_work_bytes(nb, bytes)),
+                              double(bytes) * elements, host::result_copies));
 
     host::output_guard output(mxCreateNumericArray(mxGetNumberOfDimensions(prhs[in_sino]),
                                                    mxGetDimensions(prhs[in_sino]),
