@@ -24,6 +24,14 @@ function test_memory_estimate (module_dir)
     assert (held <= planned + slack, '%s, case %d: %g bytes held, only %g planned', name, k, held, planned);
   end
 
+  % Calls that once got the session killed on a machine of 23.5 GiB plan for
+  % their image twice over: a refusal there, wherever the memory is short.
+  big = {'rayfold_direct64', {ones(200, 1), 1, 1, 1, 0, 0, 0, 200, 100.5, 1}, 2 * 8 * 200^4
+         'rayfold_lut32', {ones(240, 1, 'single'), 1, 1, 1, 0, 0, 0, 240, 120.5, 1}, 2 * 4 * 240^4};
+  for k = 1:rows (big)
+    assert (planned_bytes (big{k, 1}, big{k, 2}) >= big{k, 3}, '%s plans for less than the image and its copy', big{k, 1});
+  end
+
   % At a limit of 0.1 GiB a double 4-D image of nb 50 (47.7 MiB, with
   % Octave's copy 95.4 MiB) fits, one of nb 51 (51.6 MiB) does not, though
   % it alone would.
