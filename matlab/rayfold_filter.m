@@ -48,8 +48,8 @@
 %     Input 4 (filter) must be 'Ram-Lak', 'Shepp-Logan', 'Cosine', 'Hamming', 'Hann' or 'None'; it is 'x'.
 %     Input 4 (filter) must be a text: 'Ram-Lak', ..., 'Hann' or 'None'.
 %     Input 5 (frequency_scaling) must be a finite number in (0, 1]; it is 0.
-%     These inputs need ... GiB for the image and the work buffers, more than
-%         the ... GiB of memory this machine has.
+%     These inputs need ... GiB for the image, the work buffers and the host's
+%         copy of the result, more than the ... GiB of memory available now.
 %
 %   Example: a blob of value 2 and width 3 comes back with its value.
 %     nb = 65; ns = 180;

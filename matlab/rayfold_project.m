@@ -56,8 +56,8 @@
 %         (a fraction is accepted only where it keeps the image shape of its whole part); it is 8.
 %     Input 1 (image) must hold nb^D values (D the type's image dimensions),
 %         16 elements; it holds 15.
-%     These inputs need ... GiB for the image and the work buffers, more than
-%         the ... GiB of memory this machine has.
+%     These inputs need ... GiB for the image, the work buffers and the host's
+%         copy of the result, more than the ... GiB of memory available now.
 %
 %   Example: a point at the image centre lands at the detector centre of
 %   every projection, whole.
