@@ -128,7 +128,8 @@ int demo_command(const std::vector<std::string>& args) {
         const std::string title = module + " type " + std::to_string(p.geometry.type) + " nb " +
                                   std::to_string(p.geometry.nb);
         if (filtered)
-            write_images_png(png, {{image, title + ", unfiltered"}, {image_view(rf.outputs[0].get()), "filtered: " + window}},
+            write_images_png(png,
+                             {{image, title + ", unfiltered"}, {image_view(rf.outputs[0].get()), "filtered: " + window}},
                              axes, placed);
         else write_image_png(png, image, axes, title + ", cut through each blob (rings: where it was placed)", placed);
         std::printf("picture: %s\n", std::filesystem::absolute(png).string().c_str());

@@ -50,7 +50,8 @@ int projection_length(const mxArray* nb_input, double elements) {
 int dimension_count(const mxArray* type_input) {
     const float type = rayfold::fl(mxGetScalar(type_input));
     const rayfold::scan_preset* preset = nullptr;
-    if (std::isfinite(type)) preset = rayfold::preset_for_type(std::floor(double(type)), rayfold::lut_dimension_count(type));
+    if (std::isfinite(type))
+        preset = rayfold::preset_for_type(std::floor(double(type)), rayfold::lut_dimension_count(type));
     if (!preset)
         throw call_error("Input 3 (type) must be one of the scan types 1, 2, 3, 4, 5, 6, 7 or 14 (a fraction is "
                          "accepted only where it keeps the image shape of its whole part); it is %g.",
@@ -97,7 +98,8 @@ void filter_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
     host::require_real_full_scalars(3, prhs, names);
     if (nrhs == 5) {
         if (mxIsComplex(prhs[in_scaling])) throw call_error("Input 5 (frequency_scaling) must be real, not complex.");
-        if (mxIsSparse(prhs[in_scaling])) throw call_error("Input 5 (frequency_scaling) must be a full array, not sparse.");
+        if (mxIsSparse(prhs[in_scaling]))
+            throw call_error("Input 5 (frequency_scaling) must be a full array, not sparse.");
         if (mxGetNumberOfElements(prhs[in_scaling]) != 1)
             throw call_error("Input 5 (frequency_scaling) must be a scalar.");
     }

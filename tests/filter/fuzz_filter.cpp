@@ -43,14 +43,16 @@ embedded::array_ptr sinogram(bytes& in, double nb) {
     if (b < 200 && nb >= 1 && nb <= 64 && nb == std::floor(nb)) n = size_t(nb) * (1 + in.next() % 40);
     n = std::min(n, max_elements);
     const uint8_t kind = in.next();
-    if (kind >= 250) return kind % 2 ? embedded::make_sparse(n, 1) : embedded::make_numeric(mxDOUBLE_CLASS, {n, 1}, true);
+    if (kind >= 250)
+        return kind % 2 ? embedded::make_sparse(n, 1) : embedded::make_numeric(mxDOUBLE_CLASS, {n, 1}, true);
     const std::vector<size_t> dims = kind % 3 == 0 ? std::vector<size_t>{n, 1}
                                    : kind % 3 == 1 ? std::vector<size_t>{1, n} : std::vector<size_t>{1, 1, n};
     const mxClassID id = classes[kind % 5];
     embedded::array_ptr a = embedded::make_numeric(id, dims);
     for (size_t i = 0; i < n; ++i) {
         const double x = in.next() < 250 ? double(in.next()) - 128 : pick(in);
-        const double whole = std::isfinite(x) ? std::fmin(std::fmax(std::trunc(x), 0.0), 255.0) : 0.0;  // fits every integer class
+        // A whole value that fits every integer class.
+        const double whole = std::isfinite(x) ? std::fmin(std::fmax(std::trunc(x), 0.0), 255.0) : 0.0;
         if (id == mxDOUBLE_CLASS) embedded::data<double>(a.get())[i] = x;
         else if (id == mxSINGLE_CLASS) embedded::data<float>(a.get())[i] = float(x);
         else if (id == mxINT16_CLASS) embedded::data<int16_t>(a.get())[i] = int16_t(whole - 128);

@@ -128,7 +128,10 @@ TEST(filter_classes, single_is_close_to_double) {
     const std::vector<double> d = filtered(filter_call(p, mxDOUBLE_CLASS, 33, 14, "Cosine", 0.9));
     const std::vector<double> s = filtered(filter_call(p, mxSINGLE_CLASS, 33, 14, "Cosine", 0.9));
     double largest = 0, differ = 0;
-    for (size_t i = 0; i < d.size(); ++i) largest = std::max(largest, std::abs(d[i])), differ = std::max(differ, std::abs(d[i] - s[i]));
+    for (size_t i = 0; i < d.size(); ++i) {
+        largest = std::max(largest, std::abs(d[i]));
+        differ = std::max(differ, std::abs(d[i] - s[i]));
+    }
     EXPECT_LT(differ, 1e-5 * largest);
     EXPECT_GT(differ, 0.0);
 }
