@@ -30,7 +30,8 @@ double parse_byte_size(const std::string& text, const std::string& what) {
 std::string format_bytes(double bytes) {
     char text[32];
     if (bytes >= 1073741824.0) std::snprintf(text, sizeof text, "%.2f GiB", bytes / 1073741824.0);
-    else std::snprintf(text, sizeof text, "%.1f MiB", bytes / 1048576.0);
+    else if (bytes >= 1048576.0) std::snprintf(text, sizeof text, "%.1f MiB", bytes / 1048576.0);
+    else std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024.0);
     return text;
 }
 

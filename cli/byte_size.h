@@ -10,7 +10,7 @@ namespace rayfold::cli {
 // naming `what` when it is not one, or is not positive.
 double parse_byte_size(const std::string& text, const std::string& what);
 
-// "1.50 GiB"
+// "1.50 GiB", "12.5 MiB", "2.0 KiB"
 std::string format_bytes(double bytes);
 
 }  // namespace rayfold::cli

@@ -160,17 +160,25 @@ int run(const std::vector<std::string>& args, job& j) {
     for (const auto& a : in) raw.push_back(a.get());
 
     slab_plan plan;
-    slab_schedule schedule;
     try {
         plan = plan_slabs(j.module, raw.data());
-        const int64_t even_split = std::max<int64_t>(1, (plan.positions + 4 * j.size - 1) / (4 * j.size));
-        schedule = schedule_within(plan, j.budget, input_bytes(raw), even_split);
     } catch (const call_error& e) {
         abort_job(j.rank, j.module + " failed: " + e.text());
-    } catch (const std::exception& e) {
-        if (j.rank == 0) std::fprintf(stderr, "rayfold-mpi: %s\n", e.what());
-        return 1;  // every rank reaches the same verdict
     }
+    // Rank 0 chooses the width for all: what a slab holds depends on the
+    // thread count, which the launcher may give each rank differently.
+    int64_t width = 0;
+    if (j.rank == 0) {
+        try {
+            const int64_t even_split = std::max<int64_t>(1, (plan.positions + 4 * j.size - 1) / (4 * j.size));
+            width = schedule_within(plan, j.budget, input_bytes(raw), even_split).width;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "rayfold-mpi: %s\n", e.what());
+        }
+    }
+    MPI_Bcast(&width, 1, MPI_INT64_T, 0, MPI_COMM_WORLD);
+    if (width <= 0) return 1;
+    const slab_schedule schedule{plan.positions, width};
     if (j.rank == 0) {
         std::printf("%s: %lld slabs of %lld position%s on %d rank%s, at most %s held by each; rank 0 has %d thread%s\n",
                     j.module.c_str(), static_cast<long long>(schedule.count()), static_cast<long long>(schedule.width),

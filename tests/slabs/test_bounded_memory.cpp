@@ -59,7 +59,7 @@ TEST(BoundedMemory, RefusesABudgetBelowOnePosition) {
     const program_result r = run_program({rayfold_program, "run", "--module", "rayfold_lut32", "--in", in, "--out",
                                           folder + "/out.mat", "--memory", "2KiB"});
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("--memory 0.0 MiB is too small for these inputs"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--memory 2.0 KiB is too small for these inputs"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(folder + "/out.mat"));
 }
 
