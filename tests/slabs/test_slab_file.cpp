@@ -1,8 +1,11 @@
 // The version 7.3 file written slab by slab: what is read back is what was
 // written, in the host's element order and dimensions, with the class the
 // MAT readers look for; and it is a MAT file only once it is complete.
+// Also how a budget cuts the image into slabs, and the sizes --memory takes.
 #include "mat73_read.h"
+#include "byte_size.h"
 #include "mat73_slab_file.h"
+#include "options.h"
 #include "program_run.h"
 #include "slab_schedule.h"
 
@@ -103,6 +106,16 @@ TEST(SlabSchedule, WidestSlabWithinTheBudget) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("too small for these inputs"), std::string::npos) << e.what();
     }
+}
+
+TEST(MemoryOption, SizesAsPeopleWriteThem) {
+    const std::pair<const char*, double> sizes[] = {
+        {"2GiB", 2147483648.0}, {"512 MiB", 536870912.0}, {"1.5GB", 1.5e9}, {"800000", 8e5},
+        {"64KiB", 65536.0},     {"3kB", 3000.0},          {"1TiB", 1099511627776.0}, {"7B", 7.0},
+    };
+    for (const auto& [text, bytes] : sizes) EXPECT_EQ(parse_byte_size(text, "--memory"), bytes) << text;
+    for (const char* bad : {"", "GiB", "-1GiB", "0", "2 XB", "2GiB extra", "nan", "inf"})
+        EXPECT_THROW(parse_byte_size(bad, "--memory"), usage_error) << bad;
 }
 
 }  // namespace
