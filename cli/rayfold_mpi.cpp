@@ -21,7 +21,6 @@
 
 #include <mpi.h>
 #include <omp.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,25 +42,10 @@ const char* usage =
     "  --memory SIZE (2GiB, 512MiB): what each rank may hold; without it the image is cut into\n"
     "  four slabs per rank. --filter NAME: rank 0 filters sino first, as rayfold run --filter does.\n";
 
-// The temporary output, removed when the launcher stops the job (it sends
-// SIGTERM to every rank once one has failed or died).
-char temporary_path[4096] = "";
-
-void remove_temporary_and_exit(int) {
-    if (temporary_path[0]) unlink(temporary_path);
-    _exit(1);
-}
-
-void remove_temporary_on_termination(const std::string& path) {
-    std::snprintf(temporary_path, sizeof temporary_path, "%s", path.c_str());
-    struct sigaction action {};
-    action.sa_handler = remove_temporary_and_exit;
-    sigemptyset(&action.sa_mask);
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
-}
-
+// Ends the whole job. Rank 0 calls it only once its temporary output is
+// gone; the launcher's SIGTERM to the other ranks' writer, had it one, is
+// handled where the file is written.
 [[noreturn]] void abort_job(int rank, const std::string& what) {
-    if (temporary_path[0]) unlink(temporary_path);
     std::fprintf(stderr, "rayfold-mpi: rank %d: %s\n", rank, what.c_str());
     std::fflush(stderr);
     MPI_Abort(MPI_COMM_WORLD, 1);
@@ -83,7 +67,7 @@ int agree(int status) {
 // Rank 0: reads the inputs and runs the module's checks; 0 when the run can start.
 int prepare(const job& j, const options& o, std::vector<embedded::array_ptr>& in) {
     try {
-        check_paths({{"--in", o.required("in")}}, {{"--out", j.out}});
+        check_paths({{"--in", o.required("in")}}, {{"--out", j.out}});  // and removes what killed runs left
         in = read_module_inputs(o.required("in"));
         if (o.has("filter"))
             in[0] = filter_sinogram(module_folder(""), in[0].get(), in[7].get(), in[9].get(), o.text("filter"),
@@ -100,28 +84,26 @@ int prepare(const job& j, const options& o, std::vector<embedded::array_ptr>& in
     return 1;
 }
 
-// Slab k of the schedule into `buffer`, or the end of the job.
-void compute_or_abort(const job& j, const std::vector<const mxArray*>& raw, const slab_range& r, void* buffer) {
+// Slab r into `buffer`; a refusal by the module or a failure comes out as
+// std::runtime_error with its message.
+void compute(const job& j, const std::vector<const mxArray*>& raw, const slab_range& r, void* buffer) {
     try {
         compute_slab(j.module, raw.data(), r, buffer);
         embedded::take_loose_transcript();  // the module's text of each slab is not shown
     } catch (const call_error& e) {
-        abort_job(j.rank, j.module + " failed: " + e.text());
-    } catch (const std::exception& e) {
-        abort_job(j.rank, e.what());
+        throw std::runtime_error(j.module + " failed: " + e.text());
     }
 }
 
 void write_slabs(const job& j, const std::vector<const mxArray*>& raw, const slab_plan& plan, const slab_schedule& s) {
     write_atomically(j.out, [&](const std::string& temporary) {
-        remove_temporary_on_termination(temporary);
         mat73_slab_file file(temporary, "image", plan.image_class, plan.dims);
         slab_buffer buffer(plan, s.width);
         slab_progress progress(j.module + " on " + std::to_string(j.size) + (j.size == 1 ? " rank" : " ranks"), s.count(), stdout);
         for (int64_t k = 0; k < s.count(); ++k) {
             const slab_range r = s.slab(k);
             const int owner = int(k % j.size);
-            if (owner == 0) compute_or_abort(j, raw, r, buffer.data.get());
+            if (owner == 0) compute(j, raw, r, buffer.data.get());
             else receive_bytes(buffer.data.get(), buffer.bytes(r), owner, MPI_COMM_WORLD);
             file.write(slab_offset(plan, r), uint64_t(r.width() * plan.elements_per_position), buffer.data.get());
             progress.done(k + 1);
@@ -137,7 +119,7 @@ void send_slabs(const job& j, const std::vector<const mxArray*>& raw, const slab
         slab_buffer buffer(plan, s.width);
         for (int64_t k = j.rank; k < s.count(); k += j.size) {
             const slab_range r = s.slab(k);
-            compute_or_abort(j, raw, r, buffer.data.get());
+            compute(j, raw, r, buffer.data.get());
             send_bytes(buffer.data.get(), buffer.bytes(r), 0, MPI_COMM_WORLD);
         }
     } catch (const std::exception& e) {
