@@ -74,7 +74,7 @@ TEST(MemoryRule, ARefusalBesideACountBelowOneNamesThatCount) {
         {{0x1p20, 0x1p-20, 1, 0, 0, 0, 4, 2.5, 5}, "Input 3 (na) is 9.53674e-07, below 1, so the image is all zeros; ..."},
         {{0x1p20, 1, 1, 0, 0, 0, 0x1p-18, 2.5, 5}, "Input 8 (nb) is 3.8147e-06, below 1, so the image is all zeros; ..."},
     };
-    for (const std::string m : {"rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"}) {
+    for (const std::string& m : embedded::module_names(embedded::binding::upper)) {
         const mxClassID own = testing_support::module_class(m);
         for (const row& r : rows) {
             SCOPED_TRACE(m + ": " + r.message);

@@ -32,7 +32,7 @@ const scan fractional[] = {{{10, 1, 1, 0.2, 0.3, 0.1, 4.5, 2.25, 5}, "type 5, nb
 TEST(SlabCore, EverySlabEqualsTheWholeCall) {
     std::vector<scan> all(std::begin(scans), std::end(scans));
     all.insert(all.end(), std::begin(fractional), std::end(fractional));
-    for (const char* m : {"rayfold_lut32", "rayfold_direct64", "rayfold_direct64_legacy", "rayfold_direct32"}) {
+    for (const std::string& m : embedded::module_names()) {
         for (const scan& sc : all) {
             const size_t n = size_t(sc.s.np * sc.s.na * sc.s.ns * sc.s.nb);
             const auto inputs = make_inputs(test_sinogram(n, unsigned(n) + 7), sc.s, module_class(m), mxDOUBLE_CLASS);
