@@ -114,7 +114,7 @@ bool has_temporary(const std::string& folder) { return !temporaries(folder).empt
 
 TEST(MpiRuns, AKilledRankEndsTheRunWithoutAnOutputFile) {
     const std::string folder = scratch_folder("mpi_killed");
-    const std::string in = make_phantom(folder, 1, 72, 12, "single");
+    const std::string in = make_phantom(folder, 1, 96, 12, "single");
     const std::string out = folder + "/mpi.mat", log = folder + "/mpirun.txt";
     const pid_t launcher = start_program(
         mpirun(3, {"run", "--module", "rayfold_lut32", "--in", in, "--out", out}), mpi_environment, log);
