@@ -9,14 +9,14 @@
 // Angle weights and divisions by the counts are not part of it: they are the
 // data weight W of the projector.
 //
-// A gather: each value of an output row (g, l) is formed by one thread, in
-// double, from the positions whose ray at angle l has it as a partner:
-// first those with h = b (weight 1 - w), then those with h + 1 = b (weight
-// w), each group in ascending order of position (x outer, y inner). So
-// the result does not depend on the thread count and needs no atomics.
-// Per angle the positions are sorted by their bin once (a counting sort);
-// rows of neighbouring slices that lie next to each other in memory (a run)
-// are formed together, a chunk of the run held in registers.
+// Each output row (g, l) is formed by one thread, in double sums held by
+// that thread: it visits the positions in ascending order (x outer, y
+// inner) and adds each into the two bins of its ray, so every value of the
+// row is summed in a fixed order whatever the thread count, with no
+// atomics. (Visiting the positions bin by bin instead reads the source along
+// the rays, out of order, and measured two to three times slower.) Rows of
+// neighbouring slices that lie next to each other in memory (a run) are
+// formed together: one ray lookup serves the whole run with vector loads.
 #pragma once
 
 #include "common/parallel_work.h"
