@@ -194,20 +194,29 @@ TEST(projector_sanity, a_centre_voxel_lands_whole_at_the_detector_centre) {
 }
 
 // Each output value is summed by one thread in a fixed order: the same bits
+// from the projector, and so from the solver core built on it,
 // at any thread count (cases large enough to run every pass in parallel).
 TEST(projector_threads, same_bits_at_every_thread_count) {
     const scalars cases[] = {{6, 7, 8, 0.1, 0.2, 0.3, 17, 9.3, 1}, {1, 1, 90, 0, 0, 0.1, 64, 32.5, 5}};
     const int threads[] = {1, 3, omp_get_max_threads()};
     for (const scalars& s : cases)
         for (mxClassID id : {mxSINGLE_CLASS, mxDOUBLE_CLASS}) {
-            const auto inputs = testing_support::make_inputs(random_signed(image_size(s), 3), s, id, mxDOUBLE_CLASS);
-            std::vector<uint64_t> first;
-            for (int t : threads) {
-                omp_set_num_threads(t);
-                const auto r = testing_support::call("rayfold_project", inputs);
-                ASSERT_FALSE(r.failed) << r.message;
-                if (first.empty()) first = testing_support::bits(r.outputs[0].get());
-                else EXPECT_EQ(testing_support::bits(r.outputs[0].get()), first) << "type " << s.type << ", " << t << " threads";
+            auto project = testing_support::make_inputs(random_signed(image_size(s), 3), s, id, mxDOUBLE_CLASS);
+            // The solver core too: two CGLS iterations on the same geometry.
+            auto solve = testing_support::make_inputs(random_signed(data_size(s), 4), s, id, mxDOUBLE_CLASS);
+            for (double v : {2.0, 2.0, 0.0, 0.0}) solve.push_back(embedded::make_double(v));
+            solve.push_back(embedded::make_numeric(mxDOUBLE_CLASS, {0, 0}));
+            solve.push_back(embedded::make_double(0));
+            for (const auto* inputs : {&project, &solve}) {
+                const std::string module = inputs == &project ? "rayfold_project" : "rayfold_iterate";
+                std::vector<uint64_t> first;
+                for (int t : threads) {
+                    omp_set_num_threads(t);
+                    const auto r = testing_support::call(module, *inputs);
+                    ASSERT_FALSE(r.failed) << r.message;
+                    if (first.empty()) first = testing_support::bits(r.outputs[0].get());
+                    else EXPECT_EQ(testing_support::bits(r.outputs[0].get()), first) << module << " type " << s.type << ", " << t << " threads";
+                }
             }
         }
     omp_set_num_threads(omp_get_num_procs());
