@@ -2,6 +2,7 @@
 // equals a single call's bit for bit; a rank killed mid-run ends the job
 // with a failure that names it and leaves no output file behind.
 #include "mat73_read.h"
+#include "common/inputs.h"
 #include "mat_file.h"
 #include "module_call.h"
 #include "slab_modules.h"
@@ -139,6 +140,27 @@ TEST(MpiRuns, AKilledRankEndsTheRunWithoutAnOutputFile) {
     // launcher's SIGKILL come first, what is left is no MAT file.
     for (const std::string& t : temporaries(folder))
         EXPECT_FALSE(has_mat73_header(t)) << "a killed run left a temporary that looks complete: " << t;
+}
+
+// Inputs the module refuses end every rank with the module's own message,
+// before any rank computes or rank 0 writes.
+TEST(MpiRuns, ARefusalEndsEveryRankWithTheModulesMessage) {
+    const std::string folder = scratch_folder("mpi_refusal");
+    const std::string good = make_phantom(folder, 1, 8, 2, "double");
+    auto inputs = rayfold::cli::read_module_inputs(good);
+    inputs[rayfold::in_type] = embedded::make_double(9);
+    std::vector<rayfold::cli::named_array> named;
+    for (int k = 0; k < rayfold::input_count; ++k) named.push_back({rayfold::input_names[k], inputs[size_t(k)].get()});
+    const std::string in = folder + "/type9.mat", out = folder + "/mpi.mat";
+    rayfold::cli::write_mat_file(in, named, rayfold::cli::mat_format::v5);
+
+    const program_result r =
+        run_program(mpirun(3, {"run", "--module", "rayfold_direct64", "--in", in, "--out", out}), mpi_environment);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("rayfold-mpi: rayfold_direct64 failed: Input 10 (type) must be one of the scan types"),
+              std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(has_temporary(folder));
 }
 
 }  // namespace
