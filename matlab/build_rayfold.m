@@ -1,12 +1,13 @@
 function files = build_rayfold (outdir)
 %BUILD_RAYFOLD Compile the rayfold modules with the mex command.
 %   BUILD_RAYFOLD compiles rayfold_lut32, rayfold_direct64,
-%   rayfold_direct64_legacy, rayfold_direct32 and rayfold_filter from the
-%   sources of this source tree into the folder of this file, next to their
-%   help texts and new_line.m. BUILD_RAYFOLD(OUTDIR) compiles them into
-%   OUTDIR and copies the help texts, new_line.m, rayfold_phantom.m and
-%   rayfold_reconstruct.m there too.
-%   FILES = BUILD_RAYFOLD(...) returns the paths of the five modules.
+%   rayfold_direct64_legacy, rayfold_direct32, rayfold_filter,
+%   rayfold_project and rayfold_iterate from the sources of this source tree
+%   into the folder of this file, next to their help texts and new_line.m.
+%   BUILD_RAYFOLD(OUTDIR) compiles them into OUTDIR and copies the help
+%   texts, new_line.m, rayfold_phantom.m, rayfold_reconstruct.m,
+%   rayfold_sirt.m, rayfold_cgls.m and rayfold_iterative_call.m there too.
+%   FILES = BUILD_RAYFOLD(...) returns the paths of the seven modules.
 %   rayfold_filter links FFTW 3 (libfftw3 and libfftw3f; on Debian the
 %   package libfftw3-dev).
 %
@@ -50,11 +51,17 @@ function files = build_rayfold (outdir)
             'direct/direct_sizes.cpp', 'direct/direct_backproject.cpp'};
   filter = {'filter/filter_window.cpp', 'filter/filter_response.cpp', 'filter/filter_projections.cpp'};
   fftw = {'-lfftw3', '-lfftw3f'};   % the filter's transforms: FFTW 3 (Debian: libfftw3-dev)
+  project = {'lut/lut_setup.cpp', 'lut/ray_bin_table.cpp', 'direct/direct_setup.cpp', ...
+             'project/projector_rays.cpp', 'project/forward_project.cpp', 'project/projector_inputs.cpp'};
+  iterate = [project, {'lut/backproject_three_pass.cpp', 'host/upper_binding.cpp', 'direct/direct_sizes.cpp', ...
+                       'direct/direct_backproject.cpp', 'iterative/solvers.cpp', 'iterative/module_operators.cpp'}];
   modules = {'rayfold_lut32',           'lower', [{'lut/lut_gateway.cpp'}, shared, lut], {}
              'rayfold_direct64',        'upper', [{'direct/rayfold_direct64.cpp'}, shared, direct], {}
              'rayfold_direct64_legacy', 'upper', [{'direct/rayfold_direct64_legacy.cpp'}, shared, direct], {}
              'rayfold_direct32',        'upper', [{'direct/rayfold_direct32.cpp'}, shared, direct], {}
-             'rayfold_filter',          'lower', [{'filter/filter_gateway.cpp'}, shared, filter], fftw};
+             'rayfold_filter',          'lower', [{'filter/filter_gateway.cpp'}, shared, filter], fftw
+             'rayfold_project',         'lower', [{'project/project_gateway.cpp'}, shared, project], {}
+             'rayfold_iterate',         'lower', [{'iterative/iterate_gateway.cpp'}, shared, iterate], {}};
 
   files = cell (1, size (modules, 1));
   for k = 1:size (modules, 1)
@@ -70,7 +77,8 @@ function files = build_rayfold (outdir)
   end
 
   if (~strcmp (canonical (outdir), canonical (here)))
-    for name = [modules(:, 1)', {'new_line', 'rayfold_phantom', 'rayfold_reconstruct'}]
+    for name = [modules(:, 1)', {'new_line', 'rayfold_phantom', 'rayfold_reconstruct', 'rayfold_sirt', ...
+                                 'rayfold_cgls', 'rayfold_iterative_call'}]
       if (exist (fullfile (here, [name{1} '.m']), 'file'))
         copyfile (fullfile (here, [name{1} '.m']), outdir);
       end

@@ -13,10 +13,20 @@ function test_build_rayfold (matlabdir, mexdir)
   rmpath (matlabdir);
   assert (isequal (settings, cellfun (@getenv, {'CXXFLAGS', 'LDFLAGS'}, 'UniformOutput', false)), ...
           'build_rayfold left CXXFLAGS or LDFLAGS changed');
-  assert (isequal (sort (files), sort (fullfile (work, strcat ([names, {'rayfold_filter'}], '.mex')))), ...
+  others = {'rayfold_filter', 'rayfold_project', 'rayfold_iterate'};
+  assert (isequal (sort (files), sort (fullfile (work, strcat ([names, others], '.mex')))), ...
           'build_rayfold built other modules than the build');
 
   addpath (work);
   expect_filter_from (work, mexdir, work);
   expect_modules_from (work, names, expected, work);
+  % The projector and the solvers run from there and give the build's results.
+  one = zeros (5, 5); one(3, 3) = 1;
+  built = @() {rayfold_project(one, 1, 1, 4, 0, 0, 0, 5, 3, 5), rayfold_cgls(ones (5, 4), 1, 1, 4, 0, 0, 0, 5, 3, 5)};
+  assert (strcmp (fileparts (which ('rayfold_project')), work) && strcmp (fileparts (which ('rayfold_cgls')), work));
+  from_work = built ();
+  rmpath (work);
+  addpath (mexdir);
+  assert (isequal (from_work, built ()), 'the projector or the solvers built here give other results');
+  rmpath (mexdir);
 end
