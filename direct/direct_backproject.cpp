@@ -3,6 +3,7 @@
 #include "bin_lookup.h"
 #include "common/narrowing.h"
 #include "common/parallel_work.h"
+#include "common/vector_width.h"
 #include "direct_rounding.h"
 #include "direct_setup.h"
 #include "host/call_display.h"
@@ -35,219 +36,42 @@
 // (i, j) and per j (lut/kept_rows.h): a line [n][m] is found by its group.
 
 namespace rayfold {
+
+// The passes at each vector width: the same source, the same bits.
+namespace at_baseline {
 namespace {
-
-template <int exponent>
-inline double weighted(double value, double abs_cos) {
-    if constexpr (exponent >= 1) value *= abs_cos;
-    if constexpr (exponent >= 2) value *= abs_cos;
-    return value;
-}
-
-// Calls body with the preset's exponent (0, 1 or 2) as a compile-time constant.
-template <class Body>
-inline void with_exponent(int e, Body&& body) {
-    if (e == 0) body(std::integral_constant<int, 0>());
-    else if (e == 1) body(std::integral_constant<int, 1>());
-    else body(std::integral_constant<int, 2>());
-}
-
-template <class T>
-inline void clear(T* out, int64_t n) { std::fill(out, out + n, T(0)); }
-
-// One angle of pass 1 or of pass 2 for a run of neighbouring pixels along
-// the u axis, each with its own lookup on the line (bins `step` apart). A
-// pixel whose ray misses adds +0, which leaves its element as it is (an
-// element that starts at +0 is never -0).
-template <class R, int exponent, bool round_value, class S>
-inline void add_pixels(float* __restrict out, int64_t n, double u_first, double v, double cos_v, double sin_u,
-                       double Z, int32_t N, const S* __restrict line, double divisor) {
-    for (int64_t i = 0; i < n; ++i) {
-        const double u = rounded_in_double_build<R>(u_first + double(i));
-        const bin_position b = locate_bin<R>(v * cos_v + u * sin_u, Z, N);
-        double value = interpolate(b, double(line[b.ib - 1]), double(line[b.ib]));
-        if constexpr (round_value) value = rounded_in_double_build<R>(value);
-        value = weighted<exponent>(value / divisor, std::fabs(cos_v));
-        out[i] = fl(double(out[i]) + kept_or_zero(value, b.hit));
-    }
-}
-
-// The same for a run of slices that share one lookup: bins left[j] and right[j].
-template <int exponent>
-inline void add_slices(float* __restrict out, int64_t n, const float* __restrict left,
-                       const float* __restrict right, const bin_position& b, double divisor, double abs_cos) {
-    for (int64_t j = 0; j < n; ++j)
-        out[j] = fl(double(out[j]) + weighted<exponent>(interpolate(b, left[j], right[j]) / divisor, abs_cos));
-}
-
-// Pass 3's elements are of R and take no weight.
-template <class R>
-inline void add_to_image(R* __restrict out, int64_t n, const float* __restrict left, const float* __restrict right,
-                         const bin_position& b, double divisor) {
-    for (int64_t j = 0; j < n; ++j) out[j] = stored_as<R>(double(out[j]) + interpolate(b, left[j], right[j]) / divisor);
-}
-
-// The q positions pass 3 reads, per angle j: its rays over (b, a).
-template <class R>
-kept_rows second_rows(const direct_setup<R>& s, const pass_shape& n) {
-    const double c = s.c;
-    return rows_read(n.na, [&](int64_t j, auto take) {
-        for (int64_t b = s.b.first; b <= s.b.last; ++b)
-            for (int64_t a = s.a.first; a <= s.a.last; ++a) {
-                const double u = rounded_in_double_build<R>(double(a) - c);
-                const double v = rounded_in_double_build<R>(double(b) - c);
-                const bin_position bin = locate_bin<R>(u * double(s.ca[size_t(j)]) + v * double(s.sa[size_t(j)]), c, s.N);
-                if (bin.hit) take(bin.ib);
-            }
-    });
-}
-
-// The n positions pass 2 reads, per (i, j): its rays at angle i over l and
-// the q positions kept for j. Where its pixels run along l it reads lines
-// of work1 by index, and they stay whole.
-template <class R>
-kept_rows first_rows(const direct_setup<R>& s, const pass_shape& n, const kept_rows& k2) {
-    if (!n.runs_along_y1) return every_row(n.np * n.na, s.N);
-    const double c = s.c;
-    host::buffer<row_span> span(size_t(n.np * n.na));
-    std::fill(span.data(), span.data() + span.size(), no_positions);
-    // Each i has its own groups, so threads never share a span.
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (worth_parallel(double(n.np) * n.na * n.y2 * n.nb)) \
-    num_threads(threads_for(double(n.np) * n.na))
-    for (int64_t i = 1; i <= n.np; ++i)
-        for (int64_t j = 1; j <= n.na; ++j) {
-            row_span& kept = span[size_t((i - 1) * n.na + (j - 1))];
-            const row_span& read = k2.span[size_t(j - 1)];
-            for (int64_t l = s.s.first; l <= s.s.last; ++l)
-                for (int64_t q = read.first; q <= read.last; ++q) {
-                    const double u = rounded_in_double_build<R>(double(l) - c);
-                    const double v = rounded_in_double_build<R>(double(q) - c);
-                    const bin_position b = locate_bin<R>(v * double(s.cp[size_t(i - 1)]) + u * double(s.sp[size_t(i - 1)]), c, s.N);
-                    if (b.hit) kept.take(b.ib);
-                }
-        }
-    return lay_out_rows(std::move(span), n.np * n.na);
-}
-
-template <class R>
-void first_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& k1, const R* sino, double Z,
-                float* work1) {
-    // With fewer than two bins no ray has two bins to fall between, and every
-    // element is zero. Leaving here also keeps the branch-free reads below,
-    // which take bins 1 and 2 of a line even for a miss, inside the data.
-    if (n.nb < 2) return clear(work1, k1.rows * n.y1);
-    const double c = s.c;
-    const bool parallel = worth_parallel(n.first_pass_work());
-    const int64_t rows = k1.rows;
-    host::pass_begins(1, rows);
-    with_exponent(s.e1, [&](auto e) {
-#pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(rows)))
-        for (int64_t r = 0; r < rows; ++r) {
-            if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-            const int64_t g = k1.group_of[size_t(r)], x = k1.x_of[size_t(r)];
-            const double v = rounded_in_double_build<R>(double(x) - c);
-            const R* rows_of_g = sino + g * n.ns * n.nb;
-            float* out = work1 + r * n.y1;
-            clear(out, n.y1);
-            for (int64_t k = 1; k <= n.ns; ++k)
-                add_pixels<R, decltype(e)::value, true>(out, n.y1, double(s.m.first) - c, v, s.cs[k - 1],
-                                                        s.ss[k - 1], Z, s.N, rows_of_g + (k - 1) * n.nb, double(s.Sf));
-            host::slice_done();
-        }
-    });
-}
-
-template <class R>
-void second_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& k1, const kept_rows& k2,
-                 const float* work1, float* work2) {
-    // Fewer than two bins: every element is zero, and the branch-free reads
-    // of the second branch below stay inside work1.
-    if (n.nb < 2) return clear(work2, k2.rows * n.y2 * n.y1);
-    const double c = s.c, Pf = s.Pf;
-    const bool parallel = worth_parallel(n.second_pass_work());
-    const int64_t rows = k2.rows;
-    host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
-    with_exponent(s.e2, [&](auto e) {
-        if (n.runs_along_y1) {
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel) num_threads(threads_for(double(n.y2) * rows))
-            for (int64_t l = 1; l <= n.y2; ++l)
-                for (int64_t r = 0; r < rows; ++r) {
-                    if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                    const int64_t j = k2.group_of[size_t(r)] + 1, q = k2.x_of[size_t(r)];
-                    const double u = rounded_in_double_build<R>(double(s.s.first + l - 1) - c);
-                    const double v = rounded_in_double_build<R>(double(q) - c);
-                    float* out = work2 + ((l - 1) * rows + r) * n.y1;
-                    clear(out, n.y1);
-                    for (int64_t i = 1; i <= n.np; ++i) {
-                        const bin_position b = locate_bin<R>(v * double(s.cp[i - 1]) + u * double(s.sp[i - 1]), c, s.N);
-                        if (!b.hit) continue;
-                        const float* left = work1 + k1.row((i - 1) * n.na + (j - 1), b.ib) * n.y1;
-                        add_slices<decltype(e)::value>(out, n.y1, left, left + n.y1, b, Pf, std::fabs(double(s.cp[i - 1])));
-                    }
-                    host::slice_done();
-                }
-        } else {
-            // y1 is the centre alone, so the lines of work1 (whole) run along its bin axis.
-#pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(rows)))
-            for (int64_t r = 0; r < rows; ++r) {
-                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                const int64_t j = k2.group_of[size_t(r)] + 1, q = k2.x_of[size_t(r)];
-                const double v = rounded_in_double_build<R>(double(q) - c);
-                float* out = work2 + r * n.y2;
-                clear(out, n.y2);
-                for (int64_t i = 1; i <= n.np; ++i)
-                    add_pixels<R, decltype(e)::value, false>(out, n.y2, double(s.s.first) - c, v, s.cp[i - 1],
-                                                             s.sp[i - 1], c, s.N, work1 + k1.row((i - 1) * n.na + (j - 1), 1), Pf);
-                host::slice_done();
-            }
-        }
-    });
-}
-
-template <class R>
-void third_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& k2, const float* work2, R* image) {
-    // Fewer than two bins: every element is zero (the reads below are taken on a hit only).
-    if (n.nb < 2) return clear(image, n.image());
-    const double c = s.c, Af = s.Af;
-    gather_image_blocks(n, image, [&](R* out, int64_t run, int64_t o, int64_t b, int64_t a) {
-        const double u = rounded_in_double_build<R>(double(s.a.first + a - 1) - c);
-        const double v = rounded_in_double_build<R>(double(s.b.first + b - 1) - c);
-        clear(out, run);
-        for (int64_t j = 1; j <= n.na; ++j) {
-            const bin_position bin = locate_bin<R>(u * double(s.ca[j - 1]) + v * double(s.sa[j - 1]), c, s.N);
-            if (!bin.hit) continue;
-            const float* left = work2 + ((o - 1) * k2.rows + k2.row(j - 1, bin.ib)) * run;
-            add_to_image<R>(out, run, left, left + run, bin, Af);
-        }
-    });
-}
-
+#include "direct_passes_body.h"
 }  // namespace
+}  // namespace at_baseline
+#if RAYFOLD_WIDTH_DISPATCH
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace at_avx2 {
+namespace {
+#include "direct_passes_body.h"
+}  // namespace
+}  // namespace at_avx2
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512bw,avx512dq,avx512cd")
+namespace at_avx512 {
+namespace {
+#include "direct_passes_body.h"
+}  // namespace
+}  // namespace at_avx512
+#pragma GCC pop_options
+#endif
 
 template <class R>
 void run_direct_passes(const direct_setup<R>& s, const R* sino, double bin_center, R* image,
                        const std::function<void(int step)>& step) {
-    auto count = [](int32_t v) { return int64_t(v > 0 ? v : 0); };
-    const pass_shape n = shape_over(shape_of(*find_scan_preset(s.T), count(s.Np), count(s.Na), count(s.Ns), count(s.N)),
-                                    s.m, s.s);
-
-    const kept_rows k2 = second_rows(s, n);
-    const kept_rows k1 = first_rows(s, n, k2);
-    host::buffer<float> work1(size_t(k1.rows * n.y1));
-    step(0);
-    first_pass(s, n, k1, sino, bin_center, work1.data());
-    host::end_call_if_interrupted();
-
-    host::buffer<float> work2(size_t(k2.rows * n.y2 * n.y1));
-    step(1);
-    second_pass(s, n, k1, k2, work1.data(), work2.data());
-    host::end_call_if_interrupted();
-    work1.reset();
-
-    step(2);
-    third_pass(s, n, k2, work2.data(), image);
-    host::end_call_if_interrupted();
-    step(3);
+    switch (pass_vector_width()) {
+#if RAYFOLD_WIDTH_DISPATCH
+    case vector_width::avx512: return at_avx512::run_passes<R>(s, sino, bin_center, image, step);
+    case vector_width::avx2: return at_avx2::run_passes<R>(s, sino, bin_center, image, step);
+#endif
+    default: return at_baseline::run_passes<R>(s, sino, bin_center, image, step);
+    }
 }
 
 template <class R>

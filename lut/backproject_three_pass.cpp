@@ -2,6 +2,7 @@
 
 #include "common/narrowing.h"
 #include "common/parallel_work.h"
+#include "common/vector_width.h"
 #include "host/call_display.h"
 #include "host/host_api.h"
 #include "host/interrupt.h"
@@ -14,7 +15,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 
 // How the passes run. Every produced value is a sum over the angles of one
 // family, taken one after another in ascending order with a 32-bit sum, and
@@ -33,242 +36,44 @@
 // (p, a) and per a (kept_rows.h): a row [x][run] is found by its group.
 
 namespace rayfold {
+
+// The passes at each vector width: the same source, the same bits.
+namespace at_baseline {
 namespace {
-
-// The sample between bins with weight w, 1 - w, both products and the sum in double.
-inline float sample(float left, float right, double w) {
-    return fl(double(left) * (1.0 - w) + double(right) * w);
-}
-
-inline float weigh(float value, float angle_weight) { return fl(double(value) * double(angle_weight)); }
-
-inline void add(float& sum, float term) { sum = fl(double(sum) + double(term)); }
-
-// One angle for a run of neighbouring cells, each with its own bin: the
-// table gives index h (0: the ray misses) and weight w, and the bins are
-// row[h - 1] and row[h]. A miss adds +0, which leaves a sum as it is (a sum
-// that starts at +0 is never -0).
-template <bool weighted>
-inline void add_cells(float* __restrict out, int64_t n, const int32_t* __restrict index,
-                      const float* __restrict weight, const float* __restrict row, float angle_weight) {
-    for (int64_t i = 0; i < n; ++i) {
-        const int32_t h = std::max(index[i], 1);
-        float term = sample(row[h - 1], row[h], weight[i]);
-        if (weighted) term = weigh(term, angle_weight);
-        add(out[i], kept_or_zero(term, index[i] >= 1));
-    }
-}
-
-// One angle for a run of slices that share one table cell: bins left[j] and right[j].
-template <bool weighted>
-inline void add_slices(float* __restrict out, int64_t n, const float* __restrict left,
-                       const float* __restrict right, double w, float angle_weight) {
-    for (int64_t j = 0; j < n; ++j) {
-        float term = sample(left[j], right[j], w);
-        if (weighted) term = weigh(term, angle_weight);
-        add(out[j], term);
-    }
-}
-
-inline void clear(float* out, int64_t n) { std::fill(out, out + n, 0.0f); }
-
-// The rays of pass 2 (its cells run along x where y1 is full) and of pass 3.
-ray_geometry second_geometry(const lut_setup& s, const pass_shape& n) {
-    const table_run run = n.runs_along_y1 ? table_run::along_x : table_run::along_y;
-    return {s.ranges.y2, s.c, {1, s.nb}, s.c, s.c, s.nb, s.np, s.cp.data(), s.sp.data(), 0.0f, run};
-}
-
-ray_geometry third_geometry(const lut_setup& s) {
-    return {s.ranges.y3, s.c, s.ranges.x3, s.c, s.c, s.nb, s.na, s.sa.data(), s.ca.data(), 0.0f, table_run::along_y};
-}
-
-// The x2 positions pass 3 reads, per angle a: its rays over (x3, y3).
-kept_rows second_rows(const lut_setup& s, const pass_shape& n) {
-    const ray_geometry g = third_geometry(s);
-    host::buffer<int32_t> index(size_t(n.y3));
-    host::buffer<float> weight(size_t(n.y3));
-    return rows_read(n.na, [&](int64_t a, auto take) {
-        for (int64_t m = 1; m <= n.x3; ++m) {
-            fill_ray_bin_run(g, m, int32_t(a + 1), index.data(), weight.data());
-            for (int64_t i = 0; i < n.y3; ++i)
-                if (index[size_t(i)] >= 1) take(index[size_t(i)]);
-        }
-    });
-}
-
-// The x1 positions pass 2 reads, per (p, a): its rays at angle p over y2
-// and the x2 positions kept for a. Where its cells run along y2 it reads
-// rows of V1 by index, and they stay whole.
-kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k2) {
-    if (!n.runs_along_y1) return every_row(n.np * n.na, s.nb);
-    const ray_geometry g = second_geometry(s, n);
-    host::buffer<row_span> span(size_t(n.np * n.na));
-    std::fill(span.data(), span.data() + span.size(), no_positions);
-    const int threads = threads_for(double(n.np));
-    host::buffer<int32_t> index(size_t(threads * n.nb));
-    host::buffer<float> weight(size_t(threads * n.nb));
-    // Each p has its own groups, so threads never share a span.
-#pragma omp parallel for schedule(static) if (worth_parallel(double(n.np) * n.y2 * n.nb)) num_threads(threads)
-    for (int64_t p = 1; p <= n.np; ++p) {
-        int32_t* h = index.data() + omp_get_thread_num() * n.nb;
-        float* w = weight.data() + omp_get_thread_num() * n.nb;
-        for (int64_t k = 1; k <= n.y2; ++k) {
-            fill_ray_bin_run(g, k, int32_t(p), h, w);
-            for (int64_t a = 1; a <= n.na; ++a) {
-                row_span& kept = span[size_t((p - 1) * n.na + (a - 1))];
-                const row_span& read = k2.span[size_t(a - 1)];
-                for (int64_t x = read.first; x <= read.last; ++x)
-                    if (h[x - 1] >= 1) kept.take(h[x - 1]);
-            }
-        }
-    }
-    return lay_out_rows(std::move(span), n.np * n.na);
-}
-
-inline void finish(float* out, int64_t n, double divisor) {
-    for (int64_t i = 0; i < n; ++i) out[i] = fl(double(out[i]) / divisor);
-}
-
-// Pass 1, s family: V1[p][a][x][.] over y1, from the rows of sino. Its table
-// is made one x at a time, by the thread that then uses it for every (p, a)
-// slice: each cell is still computed once, but the whole table never has to
-// exist at once (in the 2-D types, one slice, it is as large as the work).
-void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, const float* sino, float bin_center,
-                float* v1) {
-    // With fewer than two bins no ray has two bins to fall between, and every
-    // value is zero. Leaving here also keeps the branch-free reads below,
-    // which take bins 1 and 2 of a row even for a miss, inside the data.
-    if (n.nb < 2) return clear(v1, k1.rows * n.y1);
-    const ray_geometry t1{s.ranges.y1, s.c, {1, s.nb}, s.c, bin_center, s.nb, s.ns, s.cs.data(), s.ss.data(),
-                          fl(double(s.nb)), table_run::along_y};
-    const int64_t groups = n.np * n.na;
-    const double divisor = fl(double(s.ns));
-    const bool parallel = worth_parallel(n.first_pass_work());
-    const int64_t strip = n.ns * n.y1;  // the cells of one x
-    const int64_t threads = parallel ? threads_for(double(n.nb)) : 1;
-    host::buffer<int32_t> strip_index(size_t(threads * strip));
-    host::buffer<float> strip_weight(size_t(threads * strip));
-    host::pass_begins(1, n.nb);
-    // The positions differ in how many groups keep them: the threads take them as they come free.
-#pragma omp parallel for schedule(dynamic) if (parallel) num_threads(int(threads))
-    for (int64_t x = 1; x <= n.nb; ++x) {
-        if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-        if (std::none_of(k1.span.data(), k1.span.data() + groups, [&](const row_span& r) { return r.holds(x); })) {
-            host::slice_done();
-            continue;
-        }
-        int32_t* index = strip_index.data() + omp_get_thread_num() * strip;
-        float* weight = strip_weight.data() + omp_get_thread_num() * strip;
-        for (int32_t l = 1; l <= s.ns; ++l)
-            fill_ray_bin_run(t1, x, l, index + (l - 1) * n.y1, weight + (l - 1) * n.y1);
-        for (int64_t p = 1; p <= n.np; ++p)
-            for (int64_t a = 1; a <= n.na; ++a) {
-                const int64_t g = (p - 1) * n.na + (a - 1);
-                if (!k1.span[size_t(g)].holds(x)) continue;
-                // Index q of angle l names bin h of that angle's row at rows[q - 1].
-                const float* rows = sino + ((a - 1) + (p - 1) * n.na) * n.nb * n.ns;
-                float* out = v1 + k1.row(g, x) * n.y1;
-                clear(out, n.y1);
-                for (int64_t l = 1; l <= n.ns; ++l)
-                    add_cells<true>(out, n.y1, index + (l - 1) * n.y1, weight + (l - 1) * n.y1, rows, s.ws[l - 1]);
-                finish(out, n.y1, divisor);
-            }
-        host::slice_done();
-    }
-}
-
-// Pass 2, p family: V2 from V1.
-void second_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, const kept_rows& k2, const float* v1,
-                 float* v2) {
-    // Fewer than two bins: every value is zero, and the branch-free reads
-    // of the second branch below stay inside V1.
-    if (n.nb < 2) return clear(v2, k2.rows * n.y2 * n.y1);
-    const double divisor = fl(double(s.np));
-    ray_bin_table t2 = build_ray_bin_table(second_geometry(s, n));
-    const bool parallel = worth_parallel(n.second_pass_work());
-    const int64_t rows = k2.rows;
-    host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
-    if (n.runs_along_y1) {
-        // Slices run along y1: one cell (x, k) of the table serves all of them.
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel) num_threads(threads_for(double(n.y2) * rows))
-        for (int64_t k = 1; k <= n.y2; ++k)
-            for (int64_t r = 0; r < rows; ++r) {
-                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                const int64_t a = k2.group_of[size_t(r)] + 1, x = k2.x_of[size_t(r)];
-                float* out = v2 + ((k - 1) * rows + r) * n.y1;
-                clear(out, n.y1);
-                for (int64_t p = 1; p <= n.np; ++p) {
-                    const int32_t h = t2.index_run(k, p)[x - 1];
-                    if (h < 1) continue;
-                    const float* bins = v1 + k1.row((p - 1) * n.na + (a - 1), h) * n.y1;
-                    add_slices<true>(out, n.y1, bins, bins + n.y1, t2.weight_run(k, p)[x - 1], s.wp[p - 1]);
-                }
-                finish(out, n.y1, divisor);
-                host::slice_done();
-            }
-    } else {
-        // y1 is the centre alone, so V1's rows run along x: cells run along y2.
-        // V1 is whole here (every position of every group), as add_cells reads it by index.
-#pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(rows)))
-        for (int64_t r = 0; r < rows; ++r) {
-            if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-            const int64_t a = k2.group_of[size_t(r)] + 1, x = k2.x_of[size_t(r)];
-            float* out = v2 + r * n.y2;
-            clear(out, n.y2);
-            for (int64_t p = 1; p <= n.np; ++p)
-                add_cells<true>(out, n.y2, t2.index_run(x, p), t2.weight_run(x, p),
-                                v1 + k1.row((p - 1) * n.na + (a - 1), 1), s.wp[p - 1]);
-            finish(out, n.y2, divisor);
-            host::slice_done();
-        }
-    }
-    free_nested3(t2.index);
-    free_nested3(t2.weight);
-}
-
-// Pass 3, a family: image(i, m, k, j) from V2, a run of slices per table cell.
-void third_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k2, const float* v2, float* image) {
-    // Fewer than two bins: every value is zero (the reads below are guarded by the table).
-    if (n.nb < 2) return clear(image, n.image());
-    ray_bin_table t3 = build_ray_bin_table(third_geometry(s));
-    const double divisor = fl(double(s.na));
-    gather_image_blocks(n, image, [&](float* out, int64_t run, int64_t o, int64_t m, int64_t i) {
-        clear(out, run);
-        for (int64_t a = 1; a <= n.na; ++a) {
-            const int32_t h = t3.index_run(m, a)[i - 1];
-            if (h < 1) continue;
-            const float* bins = v2 + ((o - 1) * k2.rows + k2.row(a - 1, h)) * run;
-            add_slices<false>(out, run, bins, bins + run, t3.weight_run(m, a)[i - 1], 1.0f);
-        }
-        finish(out, run, divisor);
-    });
-    free_nested3(t3.index);
-    free_nested3(t3.weight);
-}
-
+#include "ray_bin_fill_body.h"
+#include "lut_passes_body.h"
 }  // namespace
+}  // namespace at_baseline
+#if RAYFOLD_WIDTH_DISPATCH
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace at_avx2 {
+namespace {
+#include "ray_bin_fill_body.h"
+#include "lut_passes_body.h"
+}  // namespace
+}  // namespace at_avx2
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512bw,avx512dq,avx512cd")
+namespace at_avx512 {
+namespace {
+#include "ray_bin_fill_body.h"
+#include "lut_passes_body.h"
+}  // namespace
+}  // namespace at_avx512
+#pragma GCC pop_options
+#endif
 
 void run_lut_passes(const lut_setup& s, const float* sino, float bin_center, float* image,
                     const std::function<void(int step)>& step) {
-    const pass_shape n = shape_over(shape_of(*s.preset, s.np, s.na, s.ns, s.nb), s.ranges.y1, s.ranges.y2);
-
-    const kept_rows k2 = second_rows(s, n);
-    const kept_rows k1 = first_rows(s, n, k2);
-    host::buffer<float> v1(size_t(k1.rows * n.y1));  // [p][a][x][y1], the x kept
-    step(0);
-    first_pass(s, n, k1, sino, bin_center, v1.data());
-    host::end_call_if_interrupted();
-    step(1);
-
-    host::buffer<float> v2(size_t(k2.rows * n.y2 * n.y1));
-    second_pass(s, n, k1, k2, v1.data(), v2.data());
-    host::end_call_if_interrupted();
-    v1.reset();
-    step(2);
-
-    third_pass(s, n, k2, v2.data(), image);
-    host::end_call_if_interrupted();
-    step(3);
+    switch (pass_vector_width()) {
+#if RAYFOLD_WIDTH_DISPATCH
+    case vector_width::avx512: return at_avx512::run_passes(s, sino, bin_center, image, step);
+    case vector_width::avx2: return at_avx2::run_passes(s, sino, bin_center, image, step);
+#endif
+    default: return at_baseline::run_passes(s, sino, bin_center, image, step);
+    }
 }
 
 void backproject_three_pass(const float* sino, float np, float na, float ns, float plri, float azii,

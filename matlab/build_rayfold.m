@@ -88,8 +88,9 @@ end
 
 function file = build_with_octave (root, outdir, name, map, sources)
   file = fullfile (outdir, [name '.mex']);
-  % mkoctfile takes compile and link flags from the environment.
-  restore = set_env ({'CXXFLAGS', [config('CXXFLAGS') ' -std=c++17 -O2 -fopenmp ' fp_flags()]
+  % mkoctfile takes compile and link flags from the environment; -O3, as at
+  % -O2 the compiler vectorises only the cheapest loops, not the passes'.
+  restore = set_env ({'CXXFLAGS', [config('CXXFLAGS') ' -std=c++17 -O3 -fopenmp ' fp_flags()]
                       'LDFLAGS',  [config('LDFLAGS') ' -fopenmp']});
   mex ('-o', file, ['-I' root], sources{:}, ['-Wl,--version-script=' map], '-Wl,-z,nodelete');
 end

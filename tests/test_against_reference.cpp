@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 using namespace testing_support;
@@ -49,6 +51,33 @@ TEST(AgainstReference, EveryModuleTypeAndThreadCount) {
             }
         }
     }
+    omp_set_num_threads(omp_get_num_procs());
+}
+
+// The passes are compiled for several vector widths and a call takes the
+// widest the processor has; RAYFOLD_VECTOR_WIDTH caps it. Every width gives
+// the plain loops' bits (widths the processor lacks fall back to one it has).
+TEST(AgainstReference, EveryVectorWidth) {
+    // The small scans, and some whose runs fill the widest registers many times over.
+    std::vector<scan> wide(std::begin(scans), std::end(scans));
+    for (const scan& sc : {scan{{6, 5, 4, 0.1, 0.2, 0.3, 37, 19.0, 1}, "type 1, nb 37"},
+                           scan{{1, 1, 90, 0.0, 0.0, 0.3, 70, 35.5, 7}, "type 7, nb 70"},
+                           scan{{3, 2, 40, 0.1, 0.2, 0.3, 67, 34.0, 5}, "type 5, nb 67"},
+                           scan{{5, 4, 3, 0.1, 0.2, 0.3, 41, 20.5, 14}, "type 14, nb 41"}})
+        wide.push_back(sc);
+    omp_set_num_threads(2);
+    for (const char* width : {"baseline", "avx2", "avx512"}) {
+        setenv("RAYFOLD_VECTOR_WIDTH", width, 1);
+        for (const std::string& m : embedded::module_names())
+            for (const scan& sc : wide) {
+                const size_t n = size_t(sc.s.np) * size_t(sc.s.na) * size_t(sc.s.ns) * size_t(sc.s.nb);
+                const std::vector<double> sino = test_sinogram(n, unsigned(n) + 9);
+                embedded::call_result r = call(m, make_inputs(sino, sc.s, module_class(m), module_class(m)));
+                ASSERT_FALSE(r.failed) << m << ", " << sc.what << ": " << r.message;
+                EXPECT_EQ(bits(r.outputs[0].get()), expected(m, sino, sc.s)) << m << ", " << sc.what << ", " << width;
+            }
+    }
+    unsetenv("RAYFOLD_VECTOR_WIDTH");
     omp_set_num_threads(omp_get_num_procs());
 }
 
