@@ -40,3 +40,16 @@ inline vector_width pass_vector_width() {
 }
 
 }  // namespace rayfold
+
+// Returns `call` (a function of the bodies of common/at_every_width.h, with
+// its arguments) at the width chosen for this call.
+#if RAYFOLD_WIDTH_DISPATCH
+#define RAYFOLD_AT_CHOSEN_WIDTH(call)                                         \
+    switch (::rayfold::pass_vector_width()) {                                 \
+    case ::rayfold::vector_width::avx512: return at_avx512::call;             \
+    case ::rayfold::vector_width::avx2: return at_avx2::call;                 \
+    default: return at_baseline::call;                                        \
+    }
+#else
+#define RAYFOLD_AT_CHOSEN_WIDTH(call) return at_baseline::call
+#endif

@@ -38,42 +38,12 @@
 namespace rayfold {
 
 // The passes at each vector width: the same source, the same bits.
-namespace at_baseline {
-namespace {
-#include "ray_bin_fill_body.h"
-#include "lut_passes_body.h"
-}  // namespace
-}  // namespace at_baseline
-#if RAYFOLD_WIDTH_DISPATCH
-#pragma GCC push_options
-#pragma GCC target("avx2")
-namespace at_avx2 {
-namespace {
-#include "ray_bin_fill_body.h"
-#include "lut_passes_body.h"
-}  // namespace
-}  // namespace at_avx2
-#pragma GCC pop_options
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512vl,avx512bw,avx512dq,avx512cd")
-namespace at_avx512 {
-namespace {
-#include "ray_bin_fill_body.h"
-#include "lut_passes_body.h"
-}  // namespace
-}  // namespace at_avx512
-#pragma GCC pop_options
-#endif
+#define RAYFOLD_WIDTH_BODY "lut/lut_passes_body.h"
+#include "common/at_every_width.h"
 
 void run_lut_passes(const lut_setup& s, const float* sino, float bin_center, float* image,
                     const std::function<void(int step)>& step) {
-    switch (pass_vector_width()) {
-#if RAYFOLD_WIDTH_DISPATCH
-    case vector_width::avx512: return at_avx512::run_passes(s, sino, bin_center, image, step);
-    case vector_width::avx2: return at_avx2::run_passes(s, sino, bin_center, image, step);
-#endif
-    default: return at_baseline::run_passes(s, sino, bin_center, image, step);
-    }
+    RAYFOLD_AT_CHOSEN_WIDTH(run_passes(s, sino, bin_center, image, step));
 }
 
 void backproject_three_pass(const float* sino, float np, float na, float ns, float plri, float azii,

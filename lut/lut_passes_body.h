@@ -3,6 +3,8 @@
 // namespace of its own, after the headers it needs.
 // No include guard: it is meant to be included more than once.
 
+#include "ray_bin_fill_body.h"
+
 // The sample between bins with weight w, 1 - w, both products and the sum in double.
 inline float sample(float left, float right, double w) {
     return fl(double(left) * (1.0 - w) + double(right) * w);
