@@ -1,5 +1,6 @@
 #include "forward_project.h"
 
+#include "common/parallel_work.h"
 #include "direct/direct_rounding.h"
 #include "host/host_buffer.h"
 #include "host/interrupt.h"
@@ -42,6 +43,8 @@ void slices_last(const pass_shape& e, const T* image, T* out) {
     const int64_t run = e.runs_along_y1 ? e.y1 : e.y2, other = e.runs_along_y1 ? e.y2 : e.y1;
     const int64_t plane = e.y3 * e.x3;
     const int64_t run_stride = e.runs_along_y1 ? plane * e.y2 : plane, other_stride = e.runs_along_y1 ? plane : plane * e.y2;
+    const int threads = worth_parallel(double(e.image())) ? threads_for(double(other) * e.x3) : 1;
+#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) num_threads(threads) if (threads > 1)
     for (int64_t o = 0; o < other; ++o)
         for (int64_t m = 0; m < e.x3; ++m)
             for (int64_t i = 0; i < e.y3; ++i) {
