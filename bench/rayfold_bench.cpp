@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         double fastest[2] = {1e300, 1e300};
         for (const embedded::module_facts& facts : embedded::module_table) {
             const char* m = facts.name;
-            embedded::module mod(dir + "/" + m + ".so");
+            embedded::module mod(dir + "/" + m + embedded::module_suffix);
             const bool single = facts.data_class == mxSINGLE_CLASS;
             auto sino = embedded::make_numeric(single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, {n, 1});
             if (single) std::memcpy(mxGetData(sino.get()), sino_f.data(), n * 4);

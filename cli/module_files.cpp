@@ -2,6 +2,8 @@
 
 #include "module_table.h"
 
+#include "embedded_host.h"
+
 #include <filesystem>
 
 namespace rayfold::cli {
@@ -16,7 +18,7 @@ std::string module_folder(const std::string& option) {
 }
 
 std::string module_file(const std::string& folder, const std::string& name) {
-    return (std::filesystem::path(folder) / (name + ".so")).string();
+    return (std::filesystem::path(folder) / (name + embedded::module_suffix)).string();
 }
 
 }  // namespace rayfold::cli

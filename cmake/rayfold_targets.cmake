@@ -7,12 +7,15 @@ set(RAYFOLD_LUT_SOURCES lut/lut_setup.cpp lut/ray_bin_table.cpp lut/backproject_
 
 # The embedded host, and the cores built against it (tests link these directly).
 add_library(rayfold_embedded_host SHARED host/embedded/embedded_arrays.cpp host/embedded/embedded_calls.cpp
-            host/embedded/embedded_interrupt.cpp host/embedded/embedded_modules.cpp host/embedded/embedded_display.cpp)
+            host/embedded/embedded_interrupt.cpp host/embedded/embedded_modules.cpp host/embedded/embedded_display.cpp
+            host/embedded/platform.cpp)
 target_include_directories(rayfold_embedded_host PUBLIC ${PROJECT_SOURCE_DIR}/host/embedded/include
                            ${PROJECT_SOURCE_DIR}/host/embedded)
 target_include_directories(rayfold_embedded_host PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(rayfold_embedded_host PRIVATE ${CMAKE_DL_LIBS})
-set_target_properties(rayfold_embedded_host PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${RAYFOLD_EMBEDDED_DIR})
+# On Windows the host is a DLL beside the modules, and exports all it defines.
+set_target_properties(rayfold_embedded_host PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${RAYFOLD_EMBEDDED_DIR}
+                      RUNTIME_OUTPUT_DIRECTORY ${RAYFOLD_EMBEDDED_DIR} WINDOWS_EXPORT_ALL_SYMBOLS ON)
 
 # The sources every module shares (input checks and conversion, memory
 # needs, the scan presets, the host's interrupt and progress display), built
@@ -42,17 +45,20 @@ foreach(module rayfold_direct64 rayfold_direct64_legacy rayfold_direct32)
 endforeach()
 
 # The reconstruction filter: FFTW's single and double transforms.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET fftw3 fftw3f)
-set(RAYFOLD_FILTER_SOURCES filter/filter_window.cpp filter/filter_response.cpp filter/filter_projections.cpp)
-add_library(rayfold_filter_core STATIC ${RAYFOLD_FILTER_SOURCES})
-target_link_libraries(rayfold_filter_core PUBLIC rayfold_shared_embedded PkgConfig::FFTW)
+# Debian packages FFTW for Linux only: a Windows build has no filter.
+if(NOT WIN32)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET fftw3 fftw3f)
+  set(RAYFOLD_FILTER_SOURCES filter/filter_window.cpp filter/filter_response.cpp filter/filter_projections.cpp)
+  add_library(rayfold_filter_core STATIC ${RAYFOLD_FILTER_SOURCES})
+  target_link_libraries(rayfold_filter_core PUBLIC rayfold_shared_embedded PkgConfig::FFTW)
 
-rayfold_add_module(rayfold_filter lower EMBEDDED_CORE rayfold_filter_core
-  GATEWAY filter/filter_gateway.cpp
-  SOURCES ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_FILTER_SOURCES}
-  LIBRARIES PkgConfig::FFTW)
-set(RAYFOLD_PACKAGE_LIBRARIES_rayfold_filter "-lfftw3 -lfftw3f")
+  rayfold_add_module(rayfold_filter lower EMBEDDED_CORE rayfold_filter_core
+    GATEWAY filter/filter_gateway.cpp
+    SOURCES ${RAYFOLD_SHARED_SOURCES} ${RAYFOLD_FILTER_SOURCES}
+    LIBRARIES PkgConfig::FFTW)
+  set(RAYFOLD_PACKAGE_LIBRARIES_rayfold_filter "-lfftw3 -lfftw3f")
+endif()
 
 # The forward projector matched to the backprojectors: their set-ups and ray
 # lookups, its own transposed passes.

@@ -5,9 +5,7 @@
 #include <cstdlib>
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "windows_api.h"
 #else
 #include <unistd.h>
 #endif
@@ -19,7 +17,13 @@ constexpr double gib = 1024.0 * 1024.0 * 1024.0;
 
 // Bytes the system says it can give now; negative when it does not say.
 #if defined(_WIN32)
-double system_available() { return -1.0; }
+// The physical memory not in use; Windows counts its standby cache, which
+// it gives up on demand, as available.
+double system_available() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? double(status.ullAvailPhys) : -1.0;
+}
 #else
 // MemAvailable counts the page cache and other caches the kernel would give
 // up; the free pages alone would refuse calls that fit.

@@ -8,8 +8,9 @@ namespace rayfold {
 double physical_memory();
 
 // Bytes the system could give this process now without swapping or killing
-// anything: on Linux MemAvailable of /proc/meminfo, elsewhere on POSIX the
-// free physical pages, on a system that tells neither the physical memory.
+// anything: on Linux MemAvailable of /proc/meminfo, on Windows the available
+// physical memory of GlobalMemoryStatusEx, elsewhere on POSIX the free
+// physical pages, on a system that tells none of them the physical memory.
 // Lowered to RAYFOLD_MEMORY_LIMIT (GiB) when that is a positive number.
 double available_memory_bytes();
 

@@ -14,8 +14,10 @@ function files = build_rayfold (outdir)
 %   Runs in MATLAB (with a configured C++ compiler, see "mex -setup C++")
 %   and in Octave (which needs its development files, mkoctfile). The
 %   modules are compiled with exact IEEE rounding (no contraction into fused
-%   multiply-adds, no fast-math), with OpenMP, and on Linux export their
-%   entry alone and stay loaded once loaded (-z nodelete). Octave on Linux
+%   multiply-adds, no fast-math), with OpenMP, export their entry alone and
+%   stay loaded once loaded. On Windows, MATLAB's compiler should be
+%   MinGW-w64 (the flags are those our Windows cross-build is tested with);
+%   the modules then carry the compiler's runtimes inside. Octave on Linux
 %   is what this is tested with; MATLAB and other platforms are untested.
 %
 %   Example:
@@ -45,7 +47,7 @@ function files = build_rayfold (outdir)
     display = 'host/call_display_matlab.cpp';
   end
   shared = {'common/available_memory.cpp', 'common/memory_needs.cpp', 'host/input_values.cpp', ...
-            'host/input_checks.cpp', 'lut/scan_preset.cpp', interrupt, display};
+            'host/input_checks.cpp', 'lut/scan_preset.cpp', 'host/stay_loaded.cpp', interrupt, display};
   lut = {'lut/lut_setup.cpp', 'lut/ray_bin_table.cpp', 'lut/backproject_three_pass.cpp', 'lut/lut_checks.cpp'};
   direct = {'host/upper_entry.cpp', 'host/upper_binding.cpp', 'direct/direct_setup.cpp', ...
             'direct/direct_sizes.cpp', 'direct/direct_backproject.cpp'};
@@ -92,7 +94,28 @@ function file = build_with_octave (root, outdir, name, map, sources)
   % -O2 the compiler vectorises only the cheapest loops, not the passes'.
   restore = set_env ({'CXXFLAGS', [config('CXXFLAGS') ' -std=c++17 -O3 -fopenmp ' fp_flags()]
                       'LDFLAGS',  [config('LDFLAGS') ' -fopenmp']});
-  mex ('-o', file, ['-I' root], sources{:}, ['-Wl,--version-script=' map], '-Wl,-z,nodelete');
+  link = octave_link_flags (root, map);
+  mex ('-o', file, ['-I' root], sources{:}, link{:});
+end
+
+% Export of the entry alone, and a module that stays loaded: on ELF systems
+% the version script and -z nodelete. A Windows DLL exports what its code
+% marks (the by-reference entry) or a .def file lists (the lower-case
+% entry), and pins itself when loaded (host/stay_loaded.cpp).
+function flags = octave_link_flags (root, map)
+  if (ispc ())
+    flags = {};
+    if (is_lower (map))
+      flags = {['-Wl,' fullfile(root, 'host', 'lower_entry.def')]};
+    end
+  else
+    flags = {['-Wl,--version-script=' map], '-Wl,-z,nodelete'};
+  end
+end
+
+function yes = is_lower (map)
+  [~, name] = fileparts (map);
+  yes = strcmp (name, 'lower_entry');
 end
 
 function value = config (name)
@@ -120,12 +143,26 @@ end
 
 function file = build_with_matlab (root, outdir, name, map, sources)
   args = {'-outdir', outdir, '-output', name, ['-I' root]};
-  if (ispc ())
+  if (ispc () && ~uses_mingw ())
+    % Microsoft's compiler (untested): its OpenMP 2.0 spreads only the
+    % outermost loop of each nest, with the same results.
     args{end+1} = 'COMPFLAGS=$COMPFLAGS /std:c++17 /fp:strict /openmp';
+  elseif (ispc ())
+    args{end+1} = ['CXXFLAGS=$CXXFLAGS -std=c++17 ' fp_flags() openmp_flag() stack_flag()];
   else
     args{end+1} = ['CXXFLAGS=$CXXFLAGS -std=c++17 ' fp_flags() openmp_flag()];
   end
-  if (isunix () && ~ismac ())
+  if (ispc () && uses_mingw ())
+    % MinGW-w64, linked as the Windows cross-build links its modules: the
+    % C++, OpenMP and thread runtimes inside (-static), so that no compiler
+    % DLL has to be found beside the module. A .def file of the entry and
+    % of the symbol MATLAB reads the interface version from replaces
+    % MATLAB's export list.
+    exports = [tempname() '.def'];
+    write_def_exports (map, exports);
+    cleanup = onCleanup (@() delete (exports));
+    args = [args, {'LDFLAGS=$LDFLAGS -fopenmp -static', 'LINKEXPORT=', 'LINKEXPORTVER=', exports}];
+  elseif (isunix () && ~ismac ())
     % The module's own version script, widened by the symbol MATLAB reads
     % the interface version from, replaces MATLAB's export list.
     exports = [tempname() '.map'];
@@ -153,6 +190,33 @@ function flag = openmp_flag ()
   if (~ismac ())
     flag = ' -fopenmp';
   end
+end
+
+function yes = uses_mingw ()
+  cc = mex.getCompilerConfigurations ('C++', 'Selected');
+  yes = ~isempty (cc) && ~isempty (regexpi (cc(1).ShortName, 'mingw', 'once'));
+end
+
+function flag = stack_flag ()
+  % 32-bit Windows keeps the stack aligned to 4 bytes only.
+  flag = '';
+  if (strcmp (computer ('arch'), 'win32'))
+    flag = ' -mstackrealign';
+  end
+end
+
+% The Windows names of the entry: MEXFUNCTION, decorated by stdcall on 32-bit.
+function write_def_exports (map, exports)
+  if (is_lower (map))
+    entry = 'mexFunction';
+  elseif (strcmp (computer ('arch'), 'win32'))
+    entry = 'MEXFUNCTION@16';
+  else
+    entry = 'MEXFUNCTION';
+  end
+  fid = fopen (exports, 'w');
+  fprintf (fid, 'EXPORTS\n    %s\n    mexfilerequiredapiversion\n', entry);
+  fclose (fid);
 end
 
 function write_exports (map, exports)

@@ -9,6 +9,8 @@ if [ "$(id -u)" != 0 ]; then
   as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+# wine32:i386, which runs the 32-bit Windows tests, comes from the i386 archive.
+"${as_root[@]}" dpkg --add-architecture i386
 "${as_root[@]}" apt-get update
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y \
   --no-install-recommends $packages

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (C++, Octave and Python).
+# Builds everything and runs every test (C++, Octave and Python), then the
+# Windows cross-build and its tests under Wine where MinGW-w64 is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -13,3 +14,8 @@ if python_usable && [ "$(ctest --test-dir build -N -L python | grep -c 'Test *#'
   echo "NumPy and pybind11 are installed but no Python test was configured"; exit 1
 fi
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  tools/test_windows.sh
+else
+  echo "MinGW-w64 not installed: the Windows cross-build and its tests are skipped"
+fi

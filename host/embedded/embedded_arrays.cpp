@@ -2,8 +2,7 @@
 // the makers callers use, destruction, and the accessors modules call.
 #include "embedded_state.h"
 #include "host/array_basics.h"
-
-#include <sys/mman.h>
+#include "platform.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -112,8 +111,8 @@ array_ptr make_reserved(mxClassID id, const std::vector<size_t>& dims) {
     size_t bytes = 0;
     if (!byte_count(a->dims, element_size(id), bytes) || bytes == 0)
         throw std::invalid_argument("make_reserved: nothing to reserve");
-    void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    void* p = platform::reserve_address_space(bytes);
+    if (!p) throw std::bad_alloc();
     a->reserved = p;
     a->reserved_bytes = bytes;
     return a;

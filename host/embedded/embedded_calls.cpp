@@ -5,6 +5,8 @@
 #include "embedded_progress.h"
 #include "embedded_state.h"
 
+#include "../by_reference_entry.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -62,7 +64,7 @@ call_result module::call(int nlhs, const std::vector<const mxArray*>& inputs) co
     reset_progress();
     try {
         if (by_reference_) {
-            using entry = void (*)(int&, mxArray**, int&, mxArray**);
+            using entry = void(RAYFOLD_BY_REF_CALLING*)(int&, mxArray**, int&, mxArray**);
             reinterpret_cast<entry>(entry_address_)(nlhs, plhs.data(), nrhs, prhs.data());
         } else {
             using entry = void (*)(int, mxArray**, int, const mxArray**);

@@ -45,6 +45,16 @@ struct call_result {
     size_t peak_bytes = 0;           // most memory held at once in the call's arrays and blocks
 };
 
+// The file name ending of the module files this host loads.
+#if defined(_WIN32)
+constexpr char module_suffix[] = ".dll";
+#else
+constexpr char module_suffix[] = ".so";
+#endif
+
+// Whether the module file at `path` is loaded in this process.
+bool module_file_loaded(const std::string& path);
+
 // A loaded module file; the file stays loaded for the life of the object.
 class module {
 public:

@@ -1,25 +1,29 @@
 // Loading a module file and finding its entry, in either binding.
 #include "embedded_host.h"
+#include "platform.h"
 
-#include <dlfcn.h>
+#include "../by_reference_entry.h"
 
 #include <stdexcept>
 
 namespace embedded {
 
 module::module(const std::string& path) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) throw std::runtime_error(std::string("cannot load module: ") + dlerror());
-    for (const char* name : {"mexFunction", "mexfunction_"}) {
-        if ((entry_address_ = dlsym(handle_, name))) {
-            by_reference_ = std::string(name) == "mexfunction_";
+    std::string error;
+    handle_ = platform::load_library(path, error);
+    if (!handle_) throw std::runtime_error("cannot load module: " + error);
+    for (const char* name : {"mexFunction", RAYFOLD_BY_REF_EXPORTED_NAME}) {
+        if ((entry_address_ = platform::find_symbol(handle_, name))) {
+            by_reference_ = std::string(name) == RAYFOLD_BY_REF_EXPORTED_NAME;
             return;
         }
     }
-    dlclose(handle_);
+    platform::unload_library(handle_);
     throw std::runtime_error("module has no entry: " + path);
 }
 
-module::~module() { dlclose(handle_); }
+module::~module() { platform::unload_library(handle_); }
+
+bool module_file_loaded(const std::string& path) { return platform::library_loaded(path); }
 
 }  // namespace embedded

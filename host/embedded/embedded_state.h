@@ -6,8 +6,7 @@
 #include "host/array_basics.h"
 
 #include "embedded_host.h"
-
-#include <sys/mman.h>
+#include "platform.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -59,7 +58,7 @@ struct mxArray_tag {
     mxArray_tag() = default;
     mxArray_tag(const mxArray_tag&) = delete;
     mxArray_tag& operator=(const mxArray_tag&) = delete;
-    ~mxArray_tag() { if (reserved) munmap(reserved, reserved_bytes); }
+    ~mxArray_tag() { if (reserved) embedded::platform::release_address_space(reserved, reserved_bytes); }
 };
 
 namespace embedded {

@@ -44,7 +44,8 @@ list(JOIN RAYFOLD_HELPER_NAMES " " RAYFOLD_PACKAGE_HELPERS)
 
 # Headers and version scripts; the embedded host is not part of the package.
 file(GLOB package_headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
-     ${PROJECT_SOURCE_DIR}/host/*.h ${PROJECT_SOURCE_DIR}/host/*.map ${PROJECT_SOURCE_DIR}/lut/*.h
+     ${PROJECT_SOURCE_DIR}/host/*.h ${PROJECT_SOURCE_DIR}/host/*.map ${PROJECT_SOURCE_DIR}/host/*.def
+     ${PROJECT_SOURCE_DIR}/lut/*.h
      ${PROJECT_SOURCE_DIR}/direct/*.h ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/filter/*.h
      ${PROJECT_SOURCE_DIR}/project/*.h ${PROJECT_SOURCE_DIR}/iterative/*.h)
 list(APPEND package_sources ${package_headers})

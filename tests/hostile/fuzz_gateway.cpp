@@ -115,7 +115,7 @@ embedded::array_ptr input(byte_reader& in, mxClassID own, size_t n, double x) {
 }
 
 const embedded::module& loaded() {
-    static const embedded::module m(std::string(RAYFOLD_EMBEDDED_DIR) + "/" RAYFOLD_FUZZ_MODULE ".so");
+    static const embedded::module m(std::string(RAYFOLD_EMBEDDED_DIR) + "/" RAYFOLD_FUZZ_MODULE + embedded::module_suffix);
     return m;
 }
 

@@ -6,8 +6,17 @@
 namespace hostile {
 namespace {
 
+// Sets the variable, or removes it for "", in the environment getenv reads.
+bool set_limit_variable(const std::string& gib) {
+#if defined(_WIN32)
+    return _putenv_s("RAYFOLD_MEMORY_LIMIT", gib.c_str()) == 0;
+#else
+    return gib.empty() ? unsetenv("RAYFOLD_MEMORY_LIMIT") == 0 : setenv("RAYFOLD_MEMORY_LIMIT", gib.c_str(), 1) == 0;
+#endif
+}
+
 // Set before any test runs: no row may plan for the machine's own memory.
-const bool run_limited = setenv("RAYFOLD_MEMORY_LIMIT", run_memory_limit, 1) == 0;
+const bool run_limited = set_limit_variable(run_memory_limit);
 
 }  // namespace
 
@@ -24,9 +33,6 @@ memory_limit::memory_limit(double bytes) : memory_limit(std::string()) {
 
 memory_limit::~memory_limit() { set(had_previous_ ? previous_ : std::string()); }
 
-void memory_limit::set(const std::string& gib) {
-    if (gib.empty()) unsetenv("RAYFOLD_MEMORY_LIMIT");
-    else setenv("RAYFOLD_MEMORY_LIMIT", gib.c_str(), 1);
-}
+void memory_limit::set(const std::string& gib) { set_limit_variable(gib); }
 
 }  // namespace hostile

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,7 +91,7 @@ TEST(MemoryRule, ARefusalBesideACountBelowOneNamesThatCount) {
 }
 
 TEST(MemoryRule, AvailableMemoryIsWhatTheSystemCanGiveLoweredByTheLimit) {
-    const double physical = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+    const double physical = rayfold::physical_memory();
     const double available = [] {
         const memory_limit none(std::string{});
         return rayfold::available_memory_bytes();

@@ -6,7 +6,7 @@
 
 namespace testing_support {
 
-std::string module_file(const std::string& name) { return std::string(RAYFOLD_EMBEDDED_DIR) + "/" + name + ".so"; }
+std::string module_file(const std::string& name) { return std::string(RAYFOLD_EMBEDDED_DIR) + "/" + name + embedded::module_suffix; }
 
 const embedded::module& load(const std::string& name) {
     static std::map<std::string, std::unique_ptr<embedded::module>> loaded;

@@ -41,7 +41,7 @@ typedef enum {
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(_WIN32)
 #define RAYFOLD_HOST_API __attribute__((visibility("default")))
 #else
 #define RAYFOLD_HOST_API

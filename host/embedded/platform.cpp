@@ -1,0 +1,65 @@
+#include "platform.h"
+
+#if defined(_WIN32)
+#include "../../common/windows_api.h"
+#else
+#include <dlfcn.h>
+#include <sys/mman.h>
+#endif
+
+namespace embedded {
+namespace platform {
+
+#if defined(_WIN32)
+
+void* load_library(const std::string& path, std::string& error) {
+    // The module's own folder is searched first for the files it depends on.
+    HMODULE library = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!library) error = path + " (Windows error " + std::to_string(GetLastError()) + ")";
+    return reinterpret_cast<void*>(library);
+}
+
+void* find_symbol(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void unload_library(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+bool library_loaded(const std::string& path) {
+    HMODULE library = nullptr;
+    return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &library) != 0;
+}
+
+void* reserve_address_space(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS); }
+
+void release_address_space(void* start, size_t) { VirtualFree(start, 0, MEM_RELEASE); }
+
+#else
+
+void* load_library(const std::string& path, std::string& error) {
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) error = dlerror();
+    return library;
+}
+
+void* find_symbol(void* library, const char* name) { return dlsym(library, name); }
+
+void unload_library(void* library) { dlclose(library); }
+
+bool library_loaded(const std::string& path) {
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (library) dlclose(library);
+    return library != nullptr;
+}
+
+void* reserve_address_space(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void release_address_space(void* start, size_t bytes) { munmap(start, bytes); }
+
+#endif
+
+}  // namespace platform
+}  // namespace embedded

@@ -1,0 +1,22 @@
+// What the embedded host needs from the operating system: loading a module
+// file and finding its entry, and address space reserved without access.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace embedded {
+namespace platform {
+
+// A module file loaded for good or null, with the system's reason in `error`.
+void* load_library(const std::string& path, std::string& error);
+void* find_symbol(void* library, const char* name);
+void unload_library(void* library);
+bool library_loaded(const std::string& path);  // without loading it
+
+// Address space that faults when touched, or null.
+void* reserve_address_space(size_t bytes);
+void release_address_space(void* start, size_t bytes);
+
+}  // namespace platform
+}  // namespace embedded
