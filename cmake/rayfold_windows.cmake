@@ -18,15 +18,14 @@ set_target_properties(OpenMP::OpenMP_CXX PROPERTIES INTERFACE_LINK_LIBRARIES "" 
 
 # Modules that carry the C++, OpenMP and thread runtimes inside, as
 # matlab/build_rayfold.m links them for MATLAB: they load with no compiler
-# DLL beside them. 32-bit modules share the runtime DLLs with the embedded
-# host instead: there an error the host raises unwinds through the module's
-# frames, which a 32-bit (DWARF) runtime of the module's own would not find.
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(static_default ON)
-else()
-  set(static_default OFF)
+# DLL beside them, and each has an OpenMP runtime of its own, which the
+# thread counts a test sets for its process do not reach. 64-bit only: on
+# 32-bit an error the embedded host raises unwinds through the module's
+# frames, which a (DWARF) runtime of the module's own would not find.
+option(RAYFOLD_STATIC_RUNTIME "Link the compiler's runtimes into each 64-bit Windows module" OFF)
+if(RAYFOLD_STATIC_RUNTIME AND NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+  message(FATAL_ERROR "RAYFOLD_STATIC_RUNTIME is for 64-bit builds")
 endif()
-option(RAYFOLD_STATIC_RUNTIME "Link the compiler's runtimes into each Windows module" ${static_default})
 
 set(RAYFOLD_WINDOWS_RUNTIME)
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libgomp-1.dll libwinpthread-1.dll)
