@@ -1,5 +1,6 @@
 // Every module, for every scan type, even and odd sizes and any thread
 // count, gives bit for bit the image of the plain loop nests.
+#include "environment.h"
 #include "module_call.h"
 #include "small_scans.h"
 #include "reference/reference.h"
@@ -67,7 +68,7 @@ TEST(AgainstReference, EveryVectorWidth) {
         wide.push_back(sc);
     omp_set_num_threads(2);
     for (const char* width : {"baseline", "avx2", "avx512"}) {
-        setenv("RAYFOLD_VECTOR_WIDTH", width, 1);
+        set_environment("RAYFOLD_VECTOR_WIDTH", width);
         for (const std::string& m : embedded::module_names())
             for (const scan& sc : wide) {
                 const size_t n = size_t(sc.s.np) * size_t(sc.s.na) * size_t(sc.s.ns) * size_t(sc.s.nb);
@@ -77,7 +78,7 @@ TEST(AgainstReference, EveryVectorWidth) {
                 EXPECT_EQ(bits(r.outputs[0].get()), expected(m, sino, sc.s)) << m << ", " << sc.what << ", " << width;
             }
     }
-    unsetenv("RAYFOLD_VECTOR_WIDTH");
+    set_environment("RAYFOLD_VECTOR_WIDTH", "");
     omp_set_num_threads(omp_get_num_procs());
 }
 

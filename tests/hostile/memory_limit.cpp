@@ -1,19 +1,14 @@
 #include "memory_limit.h"
 
+#include "environment.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace hostile {
 namespace {
 
-// Sets the variable, or removes it for "", in the environment getenv reads.
-bool set_limit_variable(const std::string& gib) {
-#if defined(_WIN32)
-    return _putenv_s("RAYFOLD_MEMORY_LIMIT", gib.c_str()) == 0;
-#else
-    return gib.empty() ? unsetenv("RAYFOLD_MEMORY_LIMIT") == 0 : setenv("RAYFOLD_MEMORY_LIMIT", gib.c_str(), 1) == 0;
-#endif
-}
+bool set_limit_variable(const std::string& gib) { return testing_support::set_environment("RAYFOLD_MEMORY_LIMIT", gib); }
 
 // Set before any test runs: no row may plan for the machine's own memory.
 const bool run_limited = set_limit_variable(run_memory_limit);
