@@ -14,6 +14,20 @@ inline float weigh(float value, float angle_weight) { return fl(double(value) * 
 
 inline void add(float& sum, float term) { sum = fl(double(sum) + double(term)); }
 
+// Bins h and h + 1 of a row, read by index, in one 64-bit load: the loops
+// below gather them lane by lane, and one load per lane is half the work.
+inline void two_bins(const float* bins, float& left, float& right) {
+    uint64_t pair;
+    std::memcpy(&pair, bins, sizeof pair);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    const uint32_t first = uint32_t(pair >> 32), second = uint32_t(pair);
+#else
+    const uint32_t first = uint32_t(pair), second = uint32_t(pair >> 32);
+#endif
+    std::memcpy(&left, &first, sizeof left);
+    std::memcpy(&right, &second, sizeof right);
+}
+
 // One angle for a run of neighbouring cells, each with its own bin: the
 // table gives index h (0: the ray misses) and weight w, and the bins are
 // row[h - 1] and row[h]. A miss adds +0, which leaves a sum as it is (a sum
@@ -23,9 +37,32 @@ inline void add_cells(float* __restrict out, int64_t n, const int32_t* __restric
                       const float* __restrict weight, const float* __restrict row, float angle_weight) {
     for (int64_t i = 0; i < n; ++i) {
         const int32_t h = std::max(index[i], 1);
-        float term = sample(row[h - 1], row[h], weight[i]);
+        float left, right;
+        two_bins(row + (h - 1), left, right);
+        float term = sample(left, right, weight[i]);
         if (weighted) term = weigh(term, angle_weight);
         add(out[i], kept_or_zero(term, index[i] >= 1));
+    }
+}
+
+// The same where each cell serves this one update (pass 1 of the 2-D
+// types): the cells of angle l along y for position x are formed in
+// registers, the very values a table would hold.
+template <bool weighted>
+inline void add_rays(float* __restrict out, const ray_geometry& g, int64_t x, int32_t l,
+                     const float* __restrict row, float angle_weight) {
+    const double first = g.first_table[l - 1], second = g.second_table[l - 1];
+    const double offset = double(l - 1) * double(g.stride);
+    const int64_t n = g.y.length();
+    for (int64_t i = 0; i < n; ++i) {
+        const ray_cell c = ray_cell_at(g, x, i + 1, first, second, offset);
+        const int32_t h = std::max(c.index, 1);
+        // Both bins in one 64-bit load: half the loads of two separate ones.
+        float left, right;
+        two_bins(row + (h - 1), left, right);
+        float term = sample(left, right, c.weight);
+        if (weighted) term = weigh(term, angle_weight);
+        add(out[i], kept_or_zero(term, c.index >= 1));
     }
 }
 
@@ -116,14 +153,23 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
     const bool parallel = worth_parallel(n.first_pass_work());
     const int64_t strip = n.ns * n.y1;  // the cells of one x
     const int64_t threads = parallel ? threads_for(double(n.nb)) : 1;
-    host::buffer<int32_t> strip_index(size_t(threads * strip));
-    host::buffer<float> strip_weight(size_t(threads * strip));
+    const int64_t strips = groups == 1 ? 0 : threads * strip;  // one group forms its cells in registers
+    host::buffer<int32_t> strip_index(static_cast<size_t>(strips));
+    host::buffer<float> strip_weight(static_cast<size_t>(strips));
     host::pass_begins(1, n.nb);
     // The positions differ in how many groups keep them: the threads take them as they come free.
 #pragma omp parallel for schedule(dynamic) if (parallel) num_threads(int(threads))
     for (int64_t x = 1; x <= n.nb; ++x) {
         if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
         if (std::none_of(k1.span.data(), k1.span.data() + groups, [&](const row_span& r) { return r.holds(x); })) {
+            host::slice_done();
+            continue;
+        }
+        if (groups == 1) {
+            float* out = v1 + k1.row(0, x) * n.y1;
+            clear(out, n.y1);
+            for (int32_t l = 1; l <= s.ns; ++l) add_rays<true>(out, t1, x, l, sino, s.ws[l - 1]);
+            finish(out, n.y1, divisor);
             host::slice_done();
             continue;
         }
