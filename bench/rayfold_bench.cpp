@@ -8,6 +8,8 @@
 //   rayfold_bench [--quick] [--repeat N]
 #include "embedded_host.h"
 #include "module_table.h"
+#include "lut/backproject_three_pass.h"
+#include "lut/lut_setup.h"
 #include "lut/scan_extents.h"
 #include "reference/reference.h"
 
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -43,6 +46,28 @@ const bench_case cases[] = {
 // element once per angle of its family.
 double updates(const bench_case& c) {
     return rayfold::extents_of<double>(*rayfold::find_scan_preset(c.type), c.np, c.na, c.ns, c.nb).work();
+}
+
+// The same, each pass, as the passes really do them: they skip the
+// positions no later pass reads (the lookup-table module's count; the
+// direct modules' differs from it only where a ray's rounding does).
+rayfold::pass_updates updates_done(const bench_case& c) {
+    const rayfold::lut_setup s = rayfold::derive_lut_setup(
+        {float(c.np), float(c.na), float(c.ns), 0.1f, 0.2f, 0.3f, float(c.nb), float(c.nb + 1) / 2, float(c.type)});
+    return rayfold::lut_updates_done(s);
+}
+
+// The pass times in the lookup-table module's progress lines: each line
+// after the first gives the clock since the first volume existed.
+std::string pass_times(const std::string& transcript) {
+    double clock[3] = {0, 0, 0};
+    int found = 0;
+    for (size_t at = 0; found < 3 && (at = transcript.find("clock=", at)) != std::string::npos; at += 6)
+        clock[found++] = std::atof(transcript.c_str() + at + 6);
+    if (found < 3) return "";
+    char text[96];
+    std::snprintf(text, sizeof text, "  passes %.3f %.3f %.3f s", clock[0], clock[1] - clock[0], clock[2] - clock[1]);
+    return text;
 }
 
 std::string module_dir(const char* argv0) {
@@ -164,7 +189,11 @@ int main(int argc, char** argv) {
         const std::vector<double> sino_d(sino_f.begin(), sino_f.end());
         const double ups = updates(c);
         std::map<std::string, double[2]> times;  // [all cores, one thread]
-        std::printf("\n%s: %.3g voxel-angle updates\n", c.name, ups);
+        const rayfold::pass_updates done = updates_done(c);
+        const auto parts = rayfold::extents_of<double>(*rayfold::find_scan_preset(c.type), c.np, c.na, c.ns, c.nb);
+        std::printf("\n%s: %.3g voxel-angle updates (passes %.3g %.3g %.3g); done %.3g (%.3g %.3g %.3g)\n", c.name,
+                    ups, parts.first_pass_work(), parts.second_pass_work(), parts.third_pass_work(),
+                    done.first + done.second + done.third, done.first, done.second, done.third);
 
         const reference::parameters<float> pf{float(c.np), float(c.na), float(c.ns), 0.1f, 0.2f, 0.3f, float(c.nb),
                                               float(c.nb + 1) / 2, float(c.type)};
@@ -198,13 +227,16 @@ int main(int argc, char** argv) {
             for (int t : {cores, 1}) {
                 omp_set_num_threads(t);
                 size_t peak = 0;
+                std::string transcript;
                 const double s = best_of(repeat, [&] {
                     embedded::call_result r = mod.call(1, raw);
                     if (r.failed) std::fprintf(stderr, "%s failed: %s\n", m, r.message.c_str());
                     peak = r.peak_bytes;
+                    transcript = r.transcript;
                     return r;
                 });
                 row(m, t, s, ups, peak, t == 1 ? baseline : 0);
+                if (!pass_times(transcript).empty()) std::printf("  %-26s%s\n", "", pass_times(transcript).c_str());
                 per_thread[t == 1] = s;
                 fastest[t == 1] = std::min(fastest[t == 1], s);
             }

@@ -103,7 +103,7 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& 
     // which take bins 1 and 2 of a line even for a miss, inside the data.
     if (n.nb < 2) return clear(work1, k1.rows * n.y1);
     const double c = s.c;
-    const bool parallel = worth_parallel(n.first_pass_work());
+    const bool parallel = worth_parallel(double(k1.rows) * n.y1 * n.ns);  // the work it really does
     const int64_t rows = k1.rows;
     host::pass_begins(1, rows);
     with_exponent(s.e1, [&](auto e) {
@@ -130,7 +130,7 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows&
     // of the second branch below stay inside work1.
     if (n.nb < 2) return clear(work2, k2.rows * n.y2 * n.y1);
     const double c = s.c, Pf = s.Pf;
-    const bool parallel = worth_parallel(n.second_pass_work());
+    const bool parallel = worth_parallel(double(k2.rows) * n.y2 * n.y1 * n.np);  // the work it really does
     const int64_t rows = k2.rows;
     host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
     with_exponent(s.e2, [&](auto e) {

@@ -25,4 +25,12 @@ void backproject_three_pass(const float* sino, float np, float na, float ns, flo
 void run_lut_passes(const lut_setup& s, const float* sino, float bin_center, float* image,
                     const std::function<void(int step)>& step);
 
+// The inner iterations each pass does (each target element formed, once per
+// angle of its family), now that positions no later pass reads are
+// skipped; the extents' work() counts every position.
+struct pass_updates {
+    double first, second, third;
+};
+pass_updates lut_updates_done(const lut_setup& s);
+
 }  // namespace rayfold

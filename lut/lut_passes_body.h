@@ -150,7 +150,7 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
                           fl(double(s.nb)), table_run::along_y};
     const int64_t groups = n.np * n.na;
     const double divisor = fl(double(s.ns));
-    const bool parallel = worth_parallel(n.first_pass_work());
+    const bool parallel = worth_parallel(double(k1.rows) * n.y1 * n.ns);  // the work it really does
     const int64_t strip = n.ns * n.y1;  // the cells of one x
     const int64_t threads = parallel ? threads_for(double(n.nb)) : 1;
     const int64_t strips = groups == 1 ? 0 : threads * strip;  // one group forms its cells in registers
@@ -201,7 +201,7 @@ void second_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, c
     if (n.nb < 2) return clear(v2, k2.rows * n.y2 * n.y1);
     const double divisor = fl(double(s.np));
     ray_bin_table t2 = build_ray_bin_table(second_geometry(s, n));
-    const bool parallel = worth_parallel(n.second_pass_work());
+    const bool parallel = worth_parallel(double(k2.rows) * n.y2 * n.y1 * n.np);  // the work it really does
     const int64_t rows = k2.rows;
     host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
     if (n.runs_along_y1) {
