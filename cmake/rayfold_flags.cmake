@@ -23,7 +23,8 @@ endif()
 # The passes choose their vector width when a call starts (common/vector_width.h),
 # each width built from the same source. Their baseline stays the portable one
 # in a native build too, so that every width is built and tested as installed.
-if(RAYFOLD_HAS_MARCH_NATIVE AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64" AND NOT WIN32)
+if(RAYFOLD_HAS_MARCH_NATIVE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64"
+   AND NOT WIN32)
   set_source_files_properties(lut/backproject_three_pass.cpp direct/direct_backproject.cpp
                               PROPERTIES COMPILE_OPTIONS "-march=x86-64;-mtune=generic")
 endif()

@@ -1,6 +1,6 @@
 // Which vector unit the passes use, chosen when a call starts. The passes'
 // source is compiled once for the baseline of the target (SSE2 on x86-64)
-// and, with GCC or Clang on x86-64, once more for AVX2 and for AVX-512;
+// and, with GCC on x86-64, once more for AVX2 and for AVX-512;
 // the call takes the widest its processor has. The widths give the same
 // bits: each element's operations and their order are those of the source,
 // with no contraction into fused multiply-adds (the build forbids it).
@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
-// (Windows is left out: its compilers do not keep the stack aligned for the wider registers.)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
+// (GCC only: Clang has no target pragma. Windows is left out: its compilers
+// do not keep the stack aligned for the wider registers.)
 #define RAYFOLD_WIDTH_DISPATCH 1
 #else
 #define RAYFOLD_WIDTH_DISPATCH 0
