@@ -5,6 +5,7 @@
 // Whatever they are, the call must end in g, of sino's shape and the class
 // the filter promises, or in an error, with nothing left behind.
 #include "embedded_host.h"
+#include "fuzz_contract.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,21 +63,10 @@ embedded::array_ptr sinogram(bytes& in, double nb) {
     return a;
 }
 
-[[noreturn]] void broken(const char* what, const embedded::call_result& r) {
-    std::fprintf(stderr, "gateway contract broken: %s (failed=%d, message \"%s\")\n", what, int(r.failed),
-                 r.message.c_str());
-    std::abort();
-}
-
-const embedded::module& loaded() {
-    static const embedded::module m(std::string(RAYFOLD_EMBEDDED_DIR) + "/rayfold_filter.so");
-    return m;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    loaded();
+    fuzz::loaded("rayfold_filter");
     embedded::limit_allocation_bytes(size_t(8) << 20);
     return 0;
 }
@@ -100,23 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<const mxArray*> raw;
     for (const auto& a : inputs) raw.push_back(a.get());
-    const long live = embedded::live_arrays();
-    const embedded::call_result r = loaded().call(nlhs, raw);
-    if (r.leaked_blocks != 0) broken("a work buffer was not released", r);
-    if (r.failed) {
-        if (r.message.empty()) broken("an error without a message", r);
-        if (!r.outputs.empty()) broken("an output after an error", r);
-        if (embedded::live_arrays() != live) broken("an array left behind by a failed call", r);
-        return 0;
-    }
-    if (nrhs < 3 || nrhs > 5 || nlhs != 1) broken("g for a wrong number of inputs or outputs", r);
-    if (r.outputs.size() != 1 || !r.outputs[0]) broken("no g", r);
+    long live = 0;
+    const embedded::call_result r = fuzz::checked_call("rayfold_filter", nlhs, raw, live);
+    if (r.failed) return 0;
+    if (nrhs < 3 || nrhs > 5 || nlhs != 1) fuzz::broken("g for a wrong number of inputs or outputs", r);
+    if (r.outputs.size() != 1 || !r.outputs[0]) fuzz::broken("no g", r);
     const mxArray* g = r.outputs[0].get();
     const mxClassID expected = mxGetClassID(raw[0]) == mxSINGLE_CLASS ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
-    if (mxGetClassID(g) != expected) broken("g of another class", r);
+    if (mxGetClassID(g) != expected) fuzz::broken("g of another class", r);
     if (mxGetNumberOfDimensions(g) != mxGetNumberOfDimensions(raw[0]) ||
         mxGetNumberOfElements(g) != mxGetNumberOfElements(raw[0]))
-        broken("g of another shape", r);
-    if (embedded::live_arrays() != live + 1) broken("arrays besides g left behind", r);
+        fuzz::broken("g of another shape", r);
+    if (embedded::live_arrays() != live + 1) fuzz::broken("arrays besides g left behind", r);
     return 0;
 }

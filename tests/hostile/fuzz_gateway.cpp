@@ -6,6 +6,7 @@
 // call must end in an image of the module's class or in an error, with
 // nothing left behind; anything else aborts.
 #include "embedded_host.h"
+#include "fuzz_contract.h"
 #include "module_table.h"
 
 #include <cmath>
@@ -108,17 +109,6 @@ embedded::array_ptr input(byte_reader& in, mxClassID own, size_t n, double x) {
     return a;
 }
 
-[[noreturn]] void broken(const char* what, const embedded::call_result& r) {
-    std::fprintf(stderr, "gateway contract broken: %s (failed=%d, message \"%s\")\n", what, int(r.failed),
-                 r.message.c_str());
-    std::abort();
-}
-
-const embedded::module& loaded() {
-    static const embedded::module m(std::string(RAYFOLD_EMBEDDED_DIR) + "/" RAYFOLD_FUZZ_MODULE + embedded::module_suffix);
-    return m;
-}
-
 mxClassID own_class() {
     return embedded::find_module(RAYFOLD_FUZZ_MODULE)->data_class;
 }
@@ -126,7 +116,7 @@ mxClassID own_class() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    loaded();
+    fuzz::loaded(RAYFOLD_FUZZ_MODULE);
     embedded::limit_allocation_bytes(host_bytes);
     return 0;
 }
@@ -160,18 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<const mxArray*> raw;
     for (const auto& a : inputs) raw.push_back(a.get());
-    const long live = embedded::live_arrays();
-    const embedded::call_result r = loaded().call(nlhs, raw);
-    if (r.leaked_blocks != 0) broken("a work buffer was not released", r);
-    if (r.failed) {
-        if (r.message.empty()) broken("an error without a message", r);
-        if (!r.outputs.empty()) broken("an output after an error", r);
-        if (embedded::live_arrays() != live) broken("an array left behind by a failed call", r);
-        return 0;
-    }
-    if (nrhs != 10 || nlhs != 1) broken("an image for a wrong number of inputs or outputs", r);
-    if (r.outputs.size() != 1 || !r.outputs[0]) broken("no image", r);
-    if (mxGetClassID(r.outputs[0].get()) != own) broken("an image of another class", r);
-    if (embedded::live_arrays() != live + 1) broken("arrays besides the image left behind", r);
+    long live = 0;
+    const embedded::call_result r = fuzz::checked_call(RAYFOLD_FUZZ_MODULE, nlhs, raw, live);
+    if (r.failed) return 0;
+    if (nrhs != 10 || nlhs != 1) fuzz::broken("an image for a wrong number of inputs or outputs", r);
+    if (r.outputs.size() != 1 || !r.outputs[0]) fuzz::broken("no image", r);
+    if (mxGetClassID(r.outputs[0].get()) != own) fuzz::broken("an image of another class", r);
+    if (embedded::live_arrays() != live + 1) fuzz::broken("arrays besides the image left behind", r);
     return 0;
 }
