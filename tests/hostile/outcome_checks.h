@@ -62,4 +62,22 @@ inline std::vector<size_t> dims_of(const mxArray* a) {
     return {mxGetDimensions(a), mxGetDimensions(a) + mxGetNumberOfDimensions(a)};
 }
 
+// Fails each of the call's `steps` allocations in turn: every one must end
+// the call with an out-of-memory text, nothing obtained left behind.
+inline void expect_each_allocation_failure_clean(const std::string& module,
+                                                 const std::vector<embedded::array_ptr>& inputs, long steps) {
+    for (long k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(steps));
+        const long live = embedded::live_arrays();
+        embedded::fail_allocation(k);
+        const embedded::call_result r = testing_support::load(module).call(1, raw(inputs));
+        embedded::fail_allocation(0);
+        EXPECT_TRUE(r.failed);
+        EXPECT_TRUE(r.message == module_out_of_memory || r.message == host_out_of_memory) << r.message;
+        EXPECT_TRUE(r.outputs.empty());
+        EXPECT_EQ(r.leaked_blocks, 0);
+        EXPECT_EQ(embedded::live_arrays(), live);
+    }
+}
+
 }  // namespace hostile

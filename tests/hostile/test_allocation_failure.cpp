@@ -29,18 +29,7 @@ TEST(AllocationFailure, EveryStepOfACallCanFail) {
                 const long steps = embedded::last_call_allocations();
                 ASSERT_FALSE(whole.failed);
                 EXPECT_GE(steps, converted ? 5 : 4) << "image, angle tables, work volumes (and the copy)";
-                for (long k = 1; k <= steps; ++k) {
-                    SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(steps));
-                    const long live = embedded::live_arrays();
-                    embedded::fail_allocation(k);
-                    const embedded::call_result r = testing_support::load(m).call(1, raw(in));
-                    embedded::fail_allocation(0);
-                    EXPECT_TRUE(r.failed);
-                    EXPECT_TRUE(r.message == module_out_of_memory || r.message == host_out_of_memory) << r.message;
-                    EXPECT_TRUE(r.outputs.empty());
-                    EXPECT_EQ(r.leaked_blocks, 0);
-                    EXPECT_EQ(embedded::live_arrays(), live);
-                }
+                expect_each_allocation_failure_clean(m, in, steps);
                 const embedded::call_result again = expect_image(m, in);
                 ASSERT_FALSE(again.failed);
                 EXPECT_EQ(testing_support::bits(again.outputs[0].get()), testing_support::bits(whole.outputs[0].get()));

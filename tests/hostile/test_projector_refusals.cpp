@@ -102,18 +102,7 @@ TEST(ProjectorRefusals, EveryAllocationOfASmallCallCanFail) {
         const embedded::call_result whole = expect_image(c.module, c.inputs);
         ASSERT_FALSE(whole.failed);
         const long steps = embedded::last_call_allocations();
-        for (long k = 1; k <= steps; ++k) {
-            SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(steps));
-            const long live = embedded::live_arrays();
-            embedded::fail_allocation(k);
-            const embedded::call_result r = testing_support::load(c.module).call(1, raw(c.inputs));
-            embedded::fail_allocation(0);
-            EXPECT_TRUE(r.failed);
-            EXPECT_TRUE(r.message == module_out_of_memory || r.message == host_out_of_memory) << r.message;
-            EXPECT_TRUE(r.outputs.empty());
-            EXPECT_EQ(r.leaked_blocks, 0);
-            EXPECT_EQ(embedded::live_arrays(), live);
-        }
+        expect_each_allocation_failure_clean(c.module, c.inputs, steps);
         const embedded::call_result again = expect_image(c.module, c.inputs);
         ASSERT_FALSE(again.failed);
         EXPECT_EQ(testing_support::bits(again.outputs[0].get()), testing_support::bits(whole.outputs[0].get()));
