@@ -1,9 +1,8 @@
 #include "direct_slabs.h"
 
+#include "common/parallel_work.h"
 #include "direct_gateway.h"
 #include "lut/image_blocks.h"
-
-#include <omp.h>
 
 namespace rayfold {
 namespace {
@@ -15,7 +14,7 @@ double slab_bytes(const direct_call<R>& c, double width) {
     const auto e = slab_extents_of<double>(*c.preset, std::trunc(double(c.in.np)), std::trunc(double(c.in.na)),
                                            std::trunc(double(c.in.ns)), std::trunc(double(c.in.nb)), width);
     const double run = c.preset->y1_full ? e.y1 : e.y2;
-    const double scratch = double(omp_get_max_threads()) * double(image_block) * run;
+    const double scratch = double(pass_threads()) * double(image_block) * run;
     const double angles = 2.0 * (e.np + e.na + e.ns);
     const double copied = c.converted ? c.elements : 0.0;
     const double maps = e.kept_map_bytes();

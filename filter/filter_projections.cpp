@@ -11,9 +11,10 @@
 namespace rayfold {
 namespace {
 
+// Never more threads than processors or projections: an absurd setting
+// would otherwise make the runtime fail to create them.
 int filter_threads(size_t projections, int n) {
-    if (!worth_parallel(double(projections) * n)) return 1;
-    return int(std::min<size_t>(size_t(omp_get_max_threads()), projections));
+    return worth_parallel(double(projections) * n) ? threads_for(double(projections)) : 1;
 }
 
 // One thread's padded projection and its spectrum.
@@ -33,7 +34,7 @@ std::mutex& fftw_planner_lock() {
 
 double filter_work_bytes(int nb, size_t bytes_per_value) {
     const double n = padded_length(nb);
-    return 8.0 * (n / 2 + 1) + double(omp_get_max_threads()) * bytes_per_value * (n + 2 * (n / 2 + 1));
+    return 8.0 * (n / 2 + 1) + double(pass_threads()) * bytes_per_value * (n + 2 * (n / 2 + 1));
 }
 
 template <class R>

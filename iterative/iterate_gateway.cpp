@@ -4,6 +4,7 @@
 // pair of the data's width. Every check runs before anything is allocated.
 #include "common/call_error.h"
 #include "common/memory_needs.h"
+#include "common/parallel_work.h"
 #include "host/call_display.h"
 #include "host/gateway_runner.h"
 #include "host/host_api.h"
@@ -12,8 +13,6 @@
 #include "module_operators.h"
 #include "project/forward_project.h"
 #include "project/projector_inputs.h"
-
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +78,7 @@ double bytes_needed(const projector_call& c, const solve_request& r, bool data_c
     const double backprojection = 4.0 * (d.first_volume() + d.second_volume()) + 8.0 * d.nb * d.nb * std::max({d.np, d.na, d.ns});
     const double copies = t * ((data_converted ? data : 0.0) + (r.initial ? d.image() : 0.0));
     return t * (d.image() + d.ns * d.na * d.np) + vectors + copies +
-           std::max(backprojection, forward_project_work_bytes(d, int(t), omp_get_max_threads()));
+           std::max(backprojection, forward_project_work_bytes(d, int(t), pass_threads()));
 }
 
 void report_line(const iteration_report& r) {

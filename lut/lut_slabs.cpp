@@ -3,12 +3,11 @@
 #include "backproject_three_pass.h"
 #include "common/inputs.h"
 #include "common/memory_needs.h"
+#include "common/parallel_work.h"
 #include "host/input_values.h"
 #include "image_blocks.h"
 #include "lut_checks.h"
 #include "scan_extents.h"
-
-#include <omp.h>
 
 #include <cmath>
 
@@ -20,7 +19,7 @@ namespace {
 double slab_bytes(const lut_call& c, double width) {
     const auto e = slab_extents_of<double>(*c.preset, std::floor(double(c.in.np)), std::floor(double(c.in.na)),
                                            std::floor(double(c.in.ns)), std::floor(double(c.in.nb)), width);
-    const double threads = omp_get_max_threads(), run = c.preset->y1_full ? e.y1 : e.y2;
+    const double threads = pass_threads(), run = c.preset->y1_full ? e.y1 : e.y2;
     const double tables = 8.0 * (threads * e.ns * e.y1 + e.nb * e.y2 * e.np + e.y3 * e.x3 * e.na) +
                           e.kept_map_bytes();
     const double scratch = threads * double(image_block) * run;

@@ -4,14 +4,13 @@
 // geometry otherwise. Every check runs before the outputs exist.
 #include "common/call_error.h"
 #include "common/memory_needs.h"
+#include "common/parallel_work.h"
 #include "forward_project.h"
 #include "host/gateway_runner.h"
 #include "host/host_api.h"
 #include "host/input_values.h"
 #include "host/result_copies.h"
 #include "projector_inputs.h"
-
-#include <omp.h>
 
 #include <cmath>
 
@@ -41,7 +40,7 @@ void project_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     const scan_extents<double> d = extents_of<double>(*c.preset, c.np, c.na, c.ns, c.nb);
     const double outputs = bytes * (d.nb * d.ns * d.na * d.np + d.ns * d.na * d.np);
     require_memory(peak_bytes(outputs + bytes * (converted ? d.image() : 0.0) +
-                                  forward_project_work_bytes(d, int(bytes), omp_get_max_threads()),
+                                  forward_project_work_bytes(d, int(bytes), pass_threads()),
                               outputs, host::result_copies));
 
     const mwSize data_dims[] = {mwSize(e.nb), mwSize(e.ns), mwSize(e.na), mwSize(e.np)};

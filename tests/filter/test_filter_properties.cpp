@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -117,6 +118,21 @@ TEST(filter_threads, same_bits_for_any_thread_count_and_bad_values_stay_home) {
             if (projection == 10 || projection == 20) EXPECT_TRUE(std::isnan(v[i])) << i;
             else ASSERT_EQ(got[i], one[i]) << "value " << i;
         }
+    }
+    omp_set_num_threads(omp_get_num_procs());
+}
+
+// A thread setting the machine cannot give runs on the processors there are,
+// with the bits of one thread (many short projections: as many would-be threads).
+TEST(filter_threads, an_absurd_setting_gives_the_bits_of_one_thread) {
+    const int nb = 8;
+    const std::vector<double> sino = testing_support::test_sinogram(size_t(nb) * 60000, 3);
+    omp_set_num_threads(1);
+    const std::vector<uint64_t> one = testing_support::bits(filter_call(sino, mxSINGLE_CLASS, nb, 5, "Ram-Lak").outputs[0].get());
+    for (int threads : {40000, 100000, INT_MAX}) {
+        omp_set_num_threads(threads);
+        EXPECT_EQ(testing_support::bits(filter_call(sino, mxSINGLE_CLASS, nb, 5, "Ram-Lak").outputs[0].get()), one)
+            << threads << " threads";
     }
     omp_set_num_threads(omp_get_num_procs());
 }
