@@ -1,10 +1,13 @@
 #include "forward_project.h"
 
 #include "common/parallel_work.h"
+#include "common/vector_width.h"
 #include "direct/direct_rounding.h"
 #include "host/host_buffer.h"
 #include "host/interrupt.h"
 #include "transposed_pass.h"
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -35,58 +38,13 @@
 // stored); image and projections are of T.
 
 namespace rayfold {
-namespace {
-
-// The image in [o][x3][y3][run] order, so that pass 3's run is contiguous.
-template <class T>
-void slices_last(const pass_shape& e, const T* image, T* out) {
-    const int64_t run = e.runs_along_y1 ? e.y1 : e.y2, other = e.runs_along_y1 ? e.y2 : e.y1;
-    const int64_t plane = e.y3 * e.x3;
-    const int64_t run_stride = e.runs_along_y1 ? plane * e.y2 : plane, other_stride = e.runs_along_y1 ? plane : plane * e.y2;
-    const int threads = worth_parallel(double(e.image())) ? threads_for(double(other) * e.x3) : 1;
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) num_threads(threads) if (threads > 1)
-    for (int64_t o = 0; o < other; ++o)
-        for (int64_t m = 0; m < e.x3; ++m)
-            for (int64_t i = 0; i < e.y3; ++i) {
-                const T* src = image + i + m * e.y3 + o * other_stride;
-                T* dst = out + ((o * e.x3 + m) * e.y3 + i) * run;
-                for (int64_t r = 0; r < run; ++r) dst[r] = src[r * run_stride];
-            }
-}
-
-}  // namespace
+// The passes at each vector width: the same source, the same bits.
+#define RAYFOLD_WIDTH_BODY "project/transposed_pass_body.h"
+#include "common/at_every_width.h"
 
 template <class T, class Rays>
 void forward_project(const Rays& rays, const T* image, T* sino) {
-    const pass_shape e = rays.extents();
-    const int64_t run = e.runs_along_y1 ? e.y1 : e.y2, other = e.runs_along_y1 ? e.y2 : e.y1;
-
-    host::buffer<T> copy(size_t(e.image()));
-    slices_last(e, image, copy.data());
-    host::buffer<float> u2(size_t(e.second_volume()));
-    // Pass 3: slices o, positions (x3, y3), rows U2(a, ., o, run).
-    const pass_layout third = e.runs_along_y1
-        ? pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, run, e.nb * e.y2 * run, e.y2 * run}
-        : pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, e.na * e.nb * e.y2, e.nb * e.y2, e.y2};
-    // Where the image's rays reach the x2 axis at each a angle: pass 2 reads
-    // nothing else of U2 (in the 2-D type 7, a single position, two bins).
-    host::buffer<bin_span> reached(size_t(e.na));
-    transposed_pass(rays, 3, third, copy.data(), u2.data(), reached.data());
-    host::end_call_if_interrupted();
-    copy.reset();
-
-    // Pass 2: slices a (a run along y1 when it is full), positions (x2, y2).
-    host::buffer<float> u1(size_t(e.first_volume()));
-    const int64_t run2 = e.runs_along_y1 ? e.y1 : 1;
-    const pass_layout second{e.na, run2, e.nb, e.nb * e.y2 * run2, e.y2 * run2, run2, e.nb * e.y1, e.na * e.nb * e.y1, e.y1};
-    transposed_pass(rays, 2, second, u2.data(), u1.data(), nullptr, reached.data());
-    host::end_call_if_interrupted();
-    u2.reset();
-
-    // Pass 1: slices (p, a), positions (x1, y1), rows sino(., s, a, p).
-    const pass_layout first{e.np * e.na, 1, e.nb, e.nb * e.y1, e.y1, 1, e.nb * e.ns, e.nb, 1};
-    transposed_pass(rays, 1, first, u1.data(), sino);
-    host::end_call_if_interrupted();
+    RAYFOLD_AT_CHOSEN_WIDTH(project_passes(rays, image, sino));
 }
 
 template <class T, class Rays>

@@ -17,6 +17,7 @@
 // random signs in x and y, <B y, x> is about 1/sqrt(terms) of the scale, far
 // above that tolerance, so a projector off by half a bin or by one angle's
 // weight fails (the second table shows it does).
+#include "environment.h"
 #include "module_call.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -195,10 +197,12 @@ TEST(projector_sanity, a_centre_voxel_lands_whole_at_the_detector_centre) {
 
 // Each output value is summed by one thread in a fixed order: the same bits
 // from the projector, and so from the solver core built on it,
-// at any thread count (cases large enough to run every pass in parallel).
-TEST(projector_threads, same_bits_at_every_thread_count) {
-    const scalars cases[] = {{6, 7, 8, 0.1, 0.2, 0.3, 17, 9.3, 1}, {1, 1, 90, 0, 0, 0.1, 64, 32.5, 5}};
-    const int threads[] = {1, 3, omp_get_max_threads()};
+// at any thread count and vector width (cases large enough to run every
+// pass in parallel, with runs of slices short, long and between).
+TEST(projector_threads, same_bits_at_every_thread_count_and_width) {
+    const scalars cases[] = {{6, 7, 8, 0.1, 0.2, 0.3, 17, 9.3, 1}, {1, 1, 90, 0, 0, 0.1, 64, 32.5, 5},
+                             {2, 2, 3, 0.1, 0.2, 0.3, 36, 18.5, 1}};
+    const std::pair<int, const char*> runs[] = {{1, ""}, {3, ""}, {omp_get_max_threads(), ""}, {2, "baseline"}, {2, "avx2"}};
     for (const scalars& s : cases)
         for (mxClassID id : {mxSINGLE_CLASS, mxDOUBLE_CLASS}) {
             auto project = testing_support::make_inputs(random_signed(image_size(s), 3), s, id, mxDOUBLE_CLASS);
@@ -210,13 +214,15 @@ TEST(projector_threads, same_bits_at_every_thread_count) {
             for (const auto* inputs : {&project, &solve}) {
                 const std::string module = inputs == &project ? "rayfold_project" : "rayfold_iterate";
                 std::vector<uint64_t> first;
-                for (int t : threads) {
+                for (const auto& [t, width] : runs) {
                     omp_set_num_threads(t);
+                    testing_support::set_environment("RAYFOLD_VECTOR_WIDTH", width);
                     const auto r = testing_support::call(module, *inputs);
                     ASSERT_FALSE(r.failed) << r.message;
                     if (first.empty()) first = testing_support::bits(r.outputs[0].get());
-                    else EXPECT_EQ(testing_support::bits(r.outputs[0].get()), first) << module << " type " << s.type << ", " << t << " threads";
+                    else EXPECT_EQ(testing_support::bits(r.outputs[0].get()), first) << module << " type " << s.type << ", " << t << " threads, width " << width;
                 }
+                testing_support::set_environment("RAYFOLD_VECTOR_WIDTH", "");
             }
         }
     omp_set_num_threads(omp_get_num_procs());
