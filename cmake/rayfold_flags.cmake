@@ -25,7 +25,7 @@ endif()
 # in a native build too, so that every width is built and tested as installed.
 if(RAYFOLD_HAS_MARCH_NATIVE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64"
    AND NOT WIN32)
-  set_source_files_properties(lut/backproject_three_pass.cpp direct/direct_backproject.cpp
+  set_source_files_properties(lut/backproject_three_pass.cpp direct/direct_backproject.cpp project/forward_project.cpp
                               PROPERTIES COMPILE_OPTIONS "-march=x86-64;-mtune=generic")
 endif()
 

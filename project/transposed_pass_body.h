@@ -73,6 +73,37 @@ inline void spread(double* __restrict lower, int64_t run, const In* __restrict s
     }
 }
 
+// Two neighbouring positions whose rays fall on bin h (lower) and on bin h
+// + step, step 0 or 1: each sum takes the first's share, then the second's,
+// as when spread one after the other, with a row loaded and stored once.
+template <class In>
+inline void spread_pair(double* __restrict lower, int64_t run, int step, const In* __restrict a, double wa,
+                        const In* __restrict b, double wb) {
+    double* __restrict mid = lower + run;
+    if (step == 0) {
+        for (int64_t r = 0; r < run; ++r) {
+            const double va = a[r], vb = b[r];
+            double l = lower[r], u = mid[r];
+            l += (1.0 - wa) * va;
+            u += wa * va;
+            l += (1.0 - wb) * vb;
+            u += wb * vb;
+            lower[r] = l, mid[r] = u;
+        }
+        return;
+    }
+    double* __restrict upper = mid + run;
+    for (int64_t r = 0; r < run; ++r) {
+        const double va = a[r], vb = b[r];
+        double m = mid[r];
+        lower[r] += (1.0 - wa) * va;
+        m += wa * va;
+        m += (1.0 - wb) * vb;
+        upper[r] += wb * vb;
+        mid[r] = m;
+    }
+}
+
 // A long run is spread whole, position by position (its vectors are long
 // enough); a short one in blocks held in registers, the rest one by one.
 template <class In>
@@ -80,8 +111,19 @@ inline void spread_columns(double* acc, int64_t count, const int32_t* index, con
                            const In* src, int64_t in_y) {
     constexpr int block = 8;
     if (count >= 4 * block) {
-        for (int64_t iy = 0; iy < n_y; ++iy)
-            if (index[iy] >= 1) spread(acc + (index[iy] - 1) * count, count, src + iy * in_y, double(weight[iy]));
+        for (int64_t iy = 0; iy < n_y; ++iy) {
+            const int32_t h = index[iy];
+            if (h < 1) continue;
+            double* lower = acc + (h - 1) * count;
+            const In* values = src + iy * in_y;
+            const int32_t next = iy + 1 < n_y ? index[iy + 1] : 0;
+            if (next == h || next == h + 1) {
+                spread_pair(lower, count, next - h, values, double(weight[iy]), values + in_y, double(weight[iy + 1]));
+                ++iy;
+            } else {
+                spread(lower, count, values, double(weight[iy]));
+            }
+        }
         return;
     }
     int64_t r = 0;
@@ -104,6 +146,11 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     host::buffer<float> strip_weight(size_t(threads * cells));
     host::buffer<double> sums(size_t(threads * row));
     if (reach) reached_bins(rays, pass, strip_index.data(), strip_weight.data(), reach);
+    // With long runs a thread takes a slice's angles one after another, so
+    // that the slice stays in its cache; remaking the strip for each angle
+    // costs little beside the run's work. With short ones it takes a strip's
+    // slices one after another instead, making each strip once.
+    const bool slices_outer = L.run >= 8;
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
         const int64_t t = omp_get_thread_num();
@@ -111,27 +158,27 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         float* weight = strip_weight.data() + t * cells;
         double* acc = sums.data() + t * row;
         int64_t filled = -1;  // the angle this thread's strip holds
-#pragma omp for RAYFOLD_COLLAPSE(2) schedule(static)
-        for (int64_t l = 0; l < n.angles; ++l)
-            for (int64_t g = 0; g < L.groups; ++g) {
-                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                if (l != filled) {
-                    rays.fill(pass, l, index, weight);
-                    filled = l;
-                }
-                Out* dst = out + g * L.out_g + l * L.out_l;
-                const bin_span stored = reach ? reach[l] : bin_span{1, L.nbins};
-                const bin_span positions = read ? read[g] : bin_span{1, n.n_x};
-                for (int64_t first = 0; first < L.run; first += chunk) {
-                    const int64_t count = std::min(chunk, L.run - first);
-                    std::fill(acc, acc + L.nbins * count, 0.0);
-                    const In* src = in + g * L.in_g + first;
-                    for (int64_t ix = std::max<int64_t>(positions.first, 1) - 1; ix < std::min(positions.last, n.n_x); ++ix)
-                        spread_columns(acc, count, index + ix * n.n_y, weight + ix * n.n_y, n.n_y, src + ix * L.in_x, L.in_y);
-                    for (int64_t b = stored.first - 1; b < stored.last; ++b)
-                        for (int64_t r = 0; r < count; ++r) dst[b * L.out_b + first + r] = stored_as<Out>(acc[b * count + r]);
-                }
+#pragma omp for schedule(static)
+        for (int64_t k = 0; k < n.angles * L.groups; ++k) {
+            const int64_t l = slices_outer ? k % n.angles : k / L.groups, g = slices_outer ? k / n.angles : k % L.groups;
+            if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
+            if (l != filled) {
+                rays.fill(pass, l, index, weight);
+                filled = l;
             }
+            Out* dst = out + g * L.out_g + l * L.out_l;
+            const bin_span stored = reach ? reach[l] : bin_span{1, L.nbins};
+            const bin_span positions = read ? read[g] : bin_span{1, n.n_x};
+            for (int64_t first = 0; first < L.run; first += chunk) {
+                const int64_t count = std::min(chunk, L.run - first);
+                std::fill(acc, acc + L.nbins * count, 0.0);
+                const In* src = in + g * L.in_g + first;
+                for (int64_t ix = std::max<int64_t>(positions.first, 1) - 1; ix < std::min(positions.last, n.n_x); ++ix)
+                    spread_columns(acc, count, index + ix * n.n_y, weight + ix * n.n_y, n.n_y, src + ix * L.in_x, L.in_y);
+                for (int64_t b = stored.first - 1; b < stored.last; ++b)
+                    for (int64_t r = 0; r < count; ++r) dst[b * L.out_b + first + r] = stored_as<Out>(acc[b * count + r]);
+            }
+        }
     }
 }
 
