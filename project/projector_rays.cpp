@@ -4,6 +4,7 @@
 #include "direct/bin_lookup.h"
 #include "lut/ray_bin_table.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rayfold {
@@ -22,9 +23,9 @@ struct direct_pass_geometry {
 // The weight pos - ib is exact in 32 bits: pos is a 32-bit float in [1, N)
 // and ib its whole part.
 void fill_direct(const direct_setup<double>& s, const direct_pass_geometry& g, const pass_cells& n, int64_t l,
-                 int32_t* index, float* weight) {
+                 int32_t* index, float* weight, int64_t ix_first, int64_t ix_end) {
     const double first = g.first[l], second = g.second[l];
-    for (int64_t ix = 0; ix < n.n_x; ++ix) {
+    for (int64_t ix = ix_first; ix < std::min(ix_end, n.n_x); ++ix) {
         const double dx = rounded_in_double_build<double>(double(g.x_first + ix) - s.c);
         for (int64_t iy = 0; iy < n.n_y; ++iy) {
             const double dy = rounded_in_double_build<double>(double(g.y_first + iy) - s.c);
@@ -47,7 +48,7 @@ pass_cells lut_rays::cells(int pass) const {
 }
 
 // The tables of the lookup-table passes (stride 0: the index is the bin).
-void lut_rays::fill(int pass, int64_t l, int32_t* index, float* weight) const {
+void lut_rays::fill(int pass, int64_t l, int32_t* index, float* weight, int64_t ix_first, int64_t ix_end) const {
     const image_ranges& r = s.ranges;
     const axis_range bins{1, s.nb};
     const ray_geometry g =
@@ -55,7 +56,7 @@ void lut_rays::fill(int pass, int64_t l, int32_t* index, float* weight) const {
         : pass == 2 ? ray_geometry{r.y2, s.c, bins, s.c, s.c, s.nb, s.np, s.cp.data(), s.sp.data(), 0.0f, table_run::along_y}
                     : ray_geometry{r.y3, s.c, r.x3, s.c, s.c, s.nb, s.na, s.sa.data(), s.ca.data(), 0.0f, table_run::along_y};
     const pass_cells n = cells(pass);
-    for (int64_t ix = 1; ix <= n.n_x; ++ix)
+    for (int64_t ix = ix_first + 1; ix <= std::min(ix_end, n.n_x); ++ix)
         fill_ray_bin_run(g, ix, int32_t(l + 1), index + (ix - 1) * n.n_y, weight + (ix - 1) * n.n_y);
 }
 
@@ -67,11 +68,11 @@ pass_cells direct_rays::cells(int pass) const {
     return {s.b.length(), s.a.length(), s.Na};
 }
 
-void direct_rays::fill(int pass, int64_t l, int32_t* index, float* weight) const {
+void direct_rays::fill(int pass, int64_t l, int32_t* index, float* weight, int64_t ix_first, int64_t ix_end) const {
     const direct_pass_geometry g = pass == 1   ? direct_pass_geometry{1, s.m.first, s.cs.data(), s.ss.data(), bin_center}
                                    : pass == 2 ? direct_pass_geometry{1, s.s.first, s.cp.data(), s.sp.data(), s.c}
                                                : direct_pass_geometry{s.b.first, s.a.first, s.sa.data(), s.ca.data(), s.c};
-    fill_direct(s, g, cells(pass), l, index, weight);
+    fill_direct(s, g, cells(pass), l, index, weight, ix_first, ix_end);
 }
 
 // The direct passes multiply e times by |cos| of the stored table entry.

@@ -25,13 +25,14 @@ struct pass_cells {
 // x1 axis over the p family into (x2, y2), pass 3 the x2 axis over the a
 // family into (x3, y3). fill() gives, for angle l (from 0) of a pass, the
 // lower bin h of every position (0 where the ray misses) and the weight w
-// of bin h + 1, position (ix, iy) at ix * n_y + iy.
+// of bin h + 1, position (ix, iy) at ix * n_y + iy; with a range of ix
+// given, those positions alone.
 struct lut_rays {
     lut_setup s;
     float bin_center;
     pass_shape extents() const;
     pass_cells cells(int pass) const;
-    void fill(int pass, int64_t l, int32_t* index, float* weight) const;
+    void fill(int pass, int64_t l, int32_t* index, float* weight, int64_t ix_first = 0, int64_t ix_end = INT64_MAX) const;
     // The angle weights of passes 1 and 2, as the module applies them.
     double s_weight(int64_t k) const { return s.ws[size_t(k)]; }
     double p_weight(int64_t i) const { return s.wp[size_t(i)]; }
@@ -42,7 +43,7 @@ struct direct_rays {
     double bin_center;
     pass_shape extents() const;
     pass_cells cells(int pass) const;
-    void fill(int pass, int64_t l, int32_t* index, float* weight) const;
+    void fill(int pass, int64_t l, int32_t* index, float* weight, int64_t ix_first = 0, int64_t ix_end = INT64_MAX) const;
     double s_weight(int64_t k) const;
     double p_weight(int64_t i) const;
 };

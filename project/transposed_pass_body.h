@@ -151,6 +151,14 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // costs little beside the run's work. With short ones it takes a strip's
     // slices one after another instead, making each strip once.
     const bool slices_outer = L.run >= 8;
+    // The strips hold only the x positions some slice reads.
+    bin_span columns{1, n.n_x};
+    if (read) {
+        columns = {INT64_MAX, 0};
+        for (int64_t g = 0; g < L.groups; ++g)
+            columns = {std::min(columns.first, read[g].first), std::max(columns.last, read[g].last)};
+    }
+    const int64_t ix_first = std::max<int64_t>(columns.first, 1) - 1, ix_end = std::min(columns.last, n.n_x);
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
         const int64_t t = omp_get_thread_num();
@@ -163,7 +171,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
             const int64_t l = slices_outer ? k % n.angles : k / L.groups, g = slices_outer ? k / n.angles : k % L.groups;
             if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
             if (l != filled) {
-                rays.fill(pass, l, index, weight);
+                rays.fill(pass, l, index, weight, ix_first, ix_end);
                 filled = l;
             }
             Out* dst = out + g * L.out_g + l * L.out_l;
