@@ -166,6 +166,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         float* weight = strip_weight.data() + t * cells;
         double* acc = sums.data() + t * row;
         int64_t filled = -1;  // the angle this thread's strip holds
+        bin_span touched{};   // the bins its rays reach: the sums elsewhere stay zero
 #pragma omp for schedule(static)
         for (int64_t k = 0; k < n.angles * L.groups; ++k) {
             const int64_t l = slices_outer ? k % n.angles : k / L.groups, g = slices_outer ? k / n.angles : k % L.groups;
@@ -173,18 +174,25 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
             if (l != filled) {
                 rays.fill(pass, l, index, weight, ix_first, ix_end);
                 filled = l;
+                touched = {INT64_MAX, 0};
+                for (int64_t c = ix_first * n.n_y; c < ix_end * n.n_y; ++c)
+                    if (index[c] >= 1) touched = {std::min<int64_t>(touched.first, index[c]), std::max<int64_t>(touched.last, index[c] + 1)};
             }
             Out* dst = out + g * L.out_g + l * L.out_l;
             const bin_span stored = reach ? reach[l] : bin_span{1, L.nbins};
             const bin_span positions = read ? read[g] : bin_span{1, n.n_x};
             for (int64_t first = 0; first < L.run; first += chunk) {
                 const int64_t count = std::min(chunk, L.run - first);
-                std::fill(acc, acc + L.nbins * count, 0.0);
+                if (touched.first <= touched.last)
+                    std::fill(acc + (touched.first - 1) * count, acc + touched.last * count, 0.0);
                 const In* src = in + g * L.in_g + first;
                 for (int64_t ix = std::max<int64_t>(positions.first, 1) - 1; ix < std::min(positions.last, n.n_x); ++ix)
                     spread_columns(acc, count, index + ix * n.n_y, weight + ix * n.n_y, n.n_y, src + ix * L.in_x, L.in_y);
                 for (int64_t b = stored.first - 1; b < stored.last; ++b)
-                    for (int64_t r = 0; r < count; ++r) dst[b * L.out_b + first + r] = stored_as<Out>(acc[b * count + r]);
+                    if (b + 1 >= touched.first && b + 1 <= touched.last)
+                        for (int64_t r = 0; r < count; ++r) dst[b * L.out_b + first + r] = stored_as<Out>(acc[b * count + r]);
+                    else
+                        for (int64_t r = 0; r < count; ++r) dst[b * L.out_b + first + r] = Out(0);
             }
         }
     }
