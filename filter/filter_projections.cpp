@@ -11,10 +11,15 @@
 namespace rayfold {
 namespace {
 
-// Never more threads than processors or projections: an absurd setting
-// would otherwise make the runtime fail to create them.
+// The threads a call is worth: each gets at least `share` padded values to
+// transform (some 0.1 ms of work), since waking every core for a short call
+// costs more than its whole work. Never more threads than processors or
+// projections: an absurd setting would otherwise make the runtime fail to
+// create them.
 int filter_threads(size_t projections, int n) {
-    return worth_parallel(double(projections) * n) ? threads_for(double(projections)) : 1;
+    const double values = double(projections) * n, share = 131072.0;
+    if (!worth_parallel(values)) return 1;
+    return std::min(threads_for(double(projections)), std::max(1, int(values / share)));
 }
 
 // One thread's padded projection and its spectrum.
@@ -49,7 +54,7 @@ void filter_projections(const R* sino, R* g, size_t projections, int nb, const f
     for (int t = 0; t < threads; ++t) arrays.emplace_back(n);
     const fftw_plan_pair<R> plans(n, arrays[0].real.get(), arrays[0].spectrum.get());
 
-#pragma omp parallel for num_threads(threads) schedule(static)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 32)
     for (long long j = 0; j < (long long)projections; ++j) {
         R* real = arrays[size_t(omp_get_thread_num())].real.get();
         typename api::complex* spectrum = arrays[size_t(omp_get_thread_num())].spectrum.get();
