@@ -31,5 +31,8 @@ for build in $builds; do
   if [ "$(ctest --test-dir "$dir" -N | grep -c 'Test *#')" = 0 ]; then
     echo "$dir has no tests: Wine (wine64, and wine32 for 32 bits) was not found"; exit 1
   fi
-  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "${skip[@]}"
+  # A test that fails is run once more: Wine can fail to start a process
+  # when many start at once (seen as a failure in 0.01 s with no output);
+  # a real fault fails both times.
+  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --repeat until-pass:2 "${skip[@]}"
 done
