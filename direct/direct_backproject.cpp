@@ -11,6 +11,7 @@
 #include "host/upper_binding.h"
 #include "lut/image_blocks.h"
 #include "lut/kept_rows.h"
+#include "lut/row_tiles.h"
 
 #include <omp.h>
 

@@ -22,14 +22,18 @@ template <class T>
 inline void clear(T* out, int64_t n) { std::fill(out, out + n, T(0)); }
 
 // One angle of pass 1 or of pass 2 for a run of neighbouring pixels along
-// the u axis, each with its own lookup on the line (bins `step` apart). A
-// pixel whose ray misses adds +0, which leaves its element as it is (an
-// element that starts at +0 is never -0).
-template <class R, int exponent, bool round_value, class S>
-inline void add_pixels(float* __restrict out, int64_t n, double u_first, double v, double cos_v, double sin_u,
+// the u axis (or, along_v, along the v axis), each with its own lookup on
+// the line. A pixel whose ray misses adds +0, which leaves its element as it
+// is (an element that starts at +0 is never -0).
+template <class R, int exponent, bool round_value, bool along_v = false, class S>
+inline void add_pixels(float* __restrict out, int64_t n, double u_first, double v_first, double cos_v, double sin_u,
                        double Z, int32_t N, const S* __restrict line, double divisor) {
     for (int64_t i = 0; i < n; ++i) {
-        const double u = rounded_in_double_build<R>(u_first + double(i));
+        // The offset converted from 32 bits (a run is shorter than a side):
+        // AVX2 has no vector conversion of 64-bit integers, and the loop would not vectorise.
+        const double di = double(int32_t(i));
+        const double u = rounded_in_double_build<R>(along_v ? u_first : u_first + di);
+        const double v = rounded_in_double_build<R>(along_v ? v_first + di : v_first);
         const bin_position b = locate_bin<R>(v * cos_v + u * sin_u, Z, N);
         double value = interpolate(b, double(line[b.ib - 1]), double(line[b.ib]));
         if constexpr (round_value) value = rounded_in_double_build<R>(value);
@@ -104,20 +108,32 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& 
     if (n.nb < 2) return clear(work1, k1.rows * n.y1);
     const double c = s.c;
     const bool parallel = worth_parallel(double(k1.rows) * n.y1 * n.ns);  // the work it really does
-    const int64_t rows = k1.rows;
-    host::pass_begins(1, rows);
+    // A unit is a run of neighbouring elements of one group: a line (one n,
+    // along m), or where m is one position, all the group's n, which lie
+    // next to each other in work1.
+    const bool along_n = n.y1 == 1;
+    const int64_t units = along_n ? n.np * n.na : k1.rows;
+    host::pass_begins(1, units);
     with_exponent(s.e1, [&](auto e) {
-#pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(rows)))
-        for (int64_t r = 0; r < rows; ++r) {
+#pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(units)))
+        for (int64_t r = 0; r < units; ++r) {
             if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-            const int64_t g = k1.group_of[size_t(r)], x = k1.x_of[size_t(r)];
-            const double v = rounded_in_double_build<R>(double(x) - c);
+            const int64_t g = along_n ? r : k1.group_of[size_t(r)];
+            const int64_t x = along_n ? k1.span[size_t(g)].first : k1.x_of[size_t(r)];
+            const int64_t length = along_n ? k1.span[size_t(g)].length() : n.y1;
             const R* rows_of_g = sino + g * n.ns * n.nb;
-            float* out = work1 + r * n.y1;
-            clear(out, n.y1);
-            for (int64_t k = 1; k <= n.ns; ++k)
-                add_pixels<R, decltype(e)::value, true>(out, n.y1, double(s.m.first) - c, v, s.cs[k - 1],
-                                                        s.ss[k - 1], Z, s.N, rows_of_g + (k - 1) * n.nb, double(s.Sf));
+            float* out = work1 + (along_n ? k1.offset[size_t(g)] : r * n.y1);
+            clear(out, length);
+            for (int64_t k = 1; k <= n.ns; ++k) {
+                const double u = double(s.m.first) - c, v = double(x) - c;
+                const R* line = rows_of_g + (k - 1) * n.nb;
+                if (along_n)
+                    add_pixels<R, decltype(e)::value, true, true>(out, length, u, v, s.cs[k - 1], s.ss[k - 1], Z, s.N,
+                                                                  line, double(s.Sf));
+                else
+                    add_pixels<R, decltype(e)::value, true>(out, length, u, v, s.cs[k - 1], s.ss[k - 1], Z, s.N, line,
+                                                            double(s.Sf));
+            }
             host::slice_done();
         }
     });
@@ -135,30 +151,28 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows&
     host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
     with_exponent(s.e2, [&](auto e) {
         if (n.runs_along_y1) {
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel) num_threads(threads_for(double(n.y2) * rows))
-            for (int64_t l = 1; l <= n.y2; ++l)
-                for (int64_t r = 0; r < rows; ++r) {
-                    if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                    const int64_t j = k2.group_of[size_t(r)] + 1, q = k2.x_of[size_t(r)];
-                    const double u = rounded_in_double_build<R>(double(s.s.first + l - 1) - c);
-                    const double v = rounded_in_double_build<R>(double(q) - c);
-                    float* out = work2 + ((l - 1) * rows + r) * n.y1;
-                    clear(out, n.y1);
-                    for (int64_t i = 1; i <= n.np; ++i) {
-                        const bin_position b = locate_bin<R>(v * double(s.cp[i - 1]) + u * double(s.sp[i - 1]), c, s.N);
-                        if (!b.hit) continue;
-                        const float* left = work1 + k1.row((i - 1) * n.na + (j - 1), b.ib) * n.y1;
-                        add_slices<decltype(e)::value>(out, n.y1, left, left + n.y1, b, Pf, std::fabs(double(s.cp[i - 1])));
-                    }
-                    host::slice_done();
+            form_rows_in_tiles(k2, n.na, n.y2, parallel, [&](int64_t l, int64_t r) {
+                if (host::interrupt_pending()) return;  // the rest is skipped, then the call ends
+                const int64_t j = k2.group_of[size_t(r)] + 1, q = k2.x_of[size_t(r)];
+                const double u = rounded_in_double_build<R>(double(s.s.first + l - 1) - c);
+                const double v = rounded_in_double_build<R>(double(q) - c);
+                float* out = work2 + ((l - 1) * rows + r) * n.y1;
+                clear(out, n.y1);
+                for (int64_t i = 1; i <= n.np; ++i) {
+                    const bin_position b = locate_bin<R>(v * double(s.cp[i - 1]) + u * double(s.sp[i - 1]), c, s.N);
+                    if (!b.hit) continue;
+                    const float* left = work1 + k1.row((i - 1) * n.na + (j - 1), b.ib) * n.y1;
+                    add_slices<decltype(e)::value>(out, n.y1, left, left + n.y1, b, Pf, std::fabs(double(s.cp[i - 1])));
                 }
+                host::slice_done();
+            });
         } else {
             // y1 is the centre alone, so the lines of work1 (whole) run along its bin axis.
 #pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(rows)))
             for (int64_t r = 0; r < rows; ++r) {
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                 const int64_t j = k2.group_of[size_t(r)] + 1, q = k2.x_of[size_t(r)];
-                const double v = rounded_in_double_build<R>(double(q) - c);
+                const double v = double(q) - c;
                 float* out = work2 + r * n.y2;
                 clear(out, n.y2);
                 for (int64_t i = 1; i <= n.np; ++i)

@@ -11,6 +11,7 @@
 #include "lut_setup.h"
 #include "progress_clock.h"
 #include "ray_bin_table.h"
+#include "row_tiles.h"
 
 #include <omp.h>
 

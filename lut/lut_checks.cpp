@@ -32,13 +32,13 @@ void require_whole_counts_fit(double whole_product, double elements) {
 
 // What a call holds at its peak: the image, both work volumes (the x
 // positions the next pass reads) and the largest table together (pass 1's
-// strips, one per thread, or pass 2's or pass 3's table), the maps of the
+// strips or table, pass 2's or pass 3's table), the maps of the
 // kept positions, the angle tables, and a converted copy of sino.
 double bytes_needed(const scan_preset& preset, float np, float na, float ns, float nb, double copied) {
     const auto e = extents_of<double>(preset, std::floor(double(np)), std::floor(double(na)),
                                                std::floor(double(ns)), std::floor(double(nb)));
     const double threads = std::min<double>(pass_threads(), e.nb);
-    const double table = 8.0 * std::max({threads * e.ns * e.y1, e.y2 * e.np * e.nb, e.y3 * e.x3 * e.na});
+    const double table = 8.0 * std::max({e.first_table_cells(threads), e.y2 * e.np * e.nb, e.y3 * e.x3 * e.na});
     const double maps = e.kept_map_bytes();
     const double angles = 3.0 * e.np + 2.0 * e.na + 3.0 * e.ns;  // cosines, sines and weights
     return 4.0 * (e.image() + e.first_volume_kept() + e.second_volume_kept() + copied + angles) + table + maps;

@@ -136,6 +136,35 @@ inline void finish(float* out, int64_t n, double divisor) {
     for (int64_t i = 0; i < n; ++i) out[i] = fl(double(out[i]) / divisor);
 }
 
+// Pass 1 where y1 is one position (type 14, or a slab one position wide):
+// a group's positions lie next to each other in V1, so its cells run along
+// x, from one table every group shares, and each group reads its rows of
+// sino once.
+void first_pass_along_x(const lut_setup& s, const pass_shape& n, const kept_rows& k1, const float* sino,
+                        ray_geometry t1, float* v1) {
+    t1.run = table_run::along_x;
+    ray_bin_table t = build_ray_bin_table(t1);
+    const int64_t groups = n.np * n.na;
+    const double divisor = fl(double(s.ns));
+    host::pass_begins(1, groups);
+#pragma omp parallel for schedule(static) if (worth_parallel(double(k1.rows) * n.ns)) num_threads(threads_for(double(groups)))
+    for (int64_t g = 0; g < groups; ++g) {
+        if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
+        const row_span& kept = k1.span[size_t(g)];
+        float* out = v1 + k1.offset[size_t(g)];
+        if (kept.length() > 0) {
+            clear(out, kept.length());
+            for (int64_t l = 1; l <= n.ns; ++l)
+                add_cells<true>(out, kept.length(), t.index_run(1, l) + (kept.first - 1),
+                                t.weight_run(1, l) + (kept.first - 1), sino + g * n.nb * n.ns, s.ws[l - 1]);
+            finish(out, kept.length(), divisor);
+        }
+        host::slice_done();
+    }
+    free_nested3(t.index);
+    free_nested3(t.weight);
+}
+
 // Pass 1, s family: V1[p][a][x][.] over y1, from the rows of sino. Its table
 // is made one x at a time, by the thread that then uses it for every (p, a)
 // slice: each cell is still computed once, but the whole table never has to
@@ -149,6 +178,7 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
     const ray_geometry t1{s.ranges.y1, s.c, {1, s.nb}, s.c, bin_center, s.nb, s.ns, s.cs.data(), s.ss.data(),
                           fl(double(s.nb)), table_run::along_y};
     const int64_t groups = n.np * n.na;
+    if (n.y1 == 1 && groups > 1) return first_pass_along_x(s, n, k1, sino, t1, v1);
     const double divisor = fl(double(s.ns));
     const bool parallel = worth_parallel(double(k1.rows) * n.y1 * n.ns);  // the work it really does
     const int64_t strip = n.ns * n.y1;  // the cells of one x
@@ -206,22 +236,20 @@ void second_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, c
     host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
     if (n.runs_along_y1) {
         // Slices run along y1: one cell (x, k) of the table serves all of them.
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (parallel) num_threads(threads_for(double(n.y2) * rows))
-        for (int64_t k = 1; k <= n.y2; ++k)
-            for (int64_t r = 0; r < rows; ++r) {
-                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                const int64_t a = k2.group_of[size_t(r)] + 1, x = k2.x_of[size_t(r)];
-                float* out = v2 + ((k - 1) * rows + r) * n.y1;
-                clear(out, n.y1);
-                for (int64_t p = 1; p <= n.np; ++p) {
-                    const int32_t h = t2.index_run(k, p)[x - 1];
-                    if (h < 1) continue;
-                    const float* bins = v1 + k1.row((p - 1) * n.na + (a - 1), h) * n.y1;
-                    add_slices<true>(out, n.y1, bins, bins + n.y1, t2.weight_run(k, p)[x - 1], s.wp[p - 1]);
-                }
-                finish(out, n.y1, divisor);
-                host::slice_done();
+        form_rows_in_tiles(k2, n.na, n.y2, parallel, [&](int64_t k, int64_t r) {
+            if (host::interrupt_pending()) return;  // the rest is skipped, then the call ends
+            const int64_t a = k2.group_of[size_t(r)] + 1, x = k2.x_of[size_t(r)];
+            float* out = v2 + ((k - 1) * rows + r) * n.y1;
+            clear(out, n.y1);
+            for (int64_t p = 1; p <= n.np; ++p) {
+                const int32_t h = t2.index_run(k, p)[x - 1];
+                if (h < 1) continue;
+                const float* bins = v1 + k1.row((p - 1) * n.na + (a - 1), h) * n.y1;
+                add_slices<true>(out, n.y1, bins, bins + n.y1, t2.weight_run(k, p)[x - 1], s.wp[p - 1]);
             }
+            finish(out, n.y1, divisor);
+            host::slice_done();
+        });
     } else {
         // y1 is the centre alone, so V1's rows run along x: cells run along y2.
         // V1 is whole here (every position of every group), as add_cells reads it by index.

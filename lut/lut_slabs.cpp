@@ -20,7 +20,7 @@ double slab_bytes(const lut_call& c, double width) {
     const auto e = slab_extents_of<double>(*c.preset, std::floor(double(c.in.np)), std::floor(double(c.in.na)),
                                            std::floor(double(c.in.ns)), std::floor(double(c.in.nb)), width);
     const double threads = pass_threads(), run = c.preset->y1_full ? e.y1 : e.y2;
-    const double tables = 8.0 * (threads * e.ns * e.y1 + e.nb * e.y2 * e.np + e.y3 * e.x3 * e.na) +
+    const double tables = 8.0 * (e.first_table_cells(threads) + e.nb * e.y2 * e.np + e.y3 * e.x3 * e.na) +
                           e.kept_map_bytes();
     const double scratch = threads * double(image_block) * run;
     const double angles = 3.0 * e.np + 2.0 * e.na + 3.0 * e.ns;

@@ -56,6 +56,10 @@ struct scan_extents {
     // The maps of the kept positions: two 32-bit numbers per row, a span and an offset per group.
     double kept_map_bytes() const { return 8.0 * (double(np) * na * x1_kept() + double(na) * x2_kept()) + 16.0 * (double(np) * na + na); }
 
+    // The lookup-table module's first table: a strip along y1 per angle and
+    // thread, or where y1 is one position, a run along x per angle for all.
+    double first_table_cells(double threads) const { return double(ns) * (y1 == 1 ? double(nb) : threads * y1); }
+
     // Inner iterations: each pass visits every target element once per angle of its family.
     double first_pass_work() const { return double(np) * na * y1 * nb * ns; }
     double second_pass_work() const { return double(na) * y1 * y2 * nb * np; }
