@@ -6,6 +6,7 @@
 #include "common/vector_width.h"
 #include "direct_rounding.h"
 #include "direct_setup.h"
+#include "exact_division.h"
 #include "host/call_display.h"
 #include "host/interrupt.h"
 #include "host/upper_binding.h"

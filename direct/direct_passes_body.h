@@ -25,9 +25,9 @@ inline void clear(T* out, int64_t n) { std::fill(out, out + n, T(0)); }
 // the u axis (or, along_v, along the v axis), each with its own lookup on
 // the line. A pixel whose ray misses adds +0, which leaves its element as it
 // is (an element that starts at +0 is never -0).
-template <class R, int exponent, bool round_value, bool along_v = false, class S>
+template <class R, int exponent, bool round_value, bool along_v = false, class S, class Divide>
 inline void add_pixels(float* __restrict out, int64_t n, double u_first, double v_first, double cos_v, double sin_u,
-                       double Z, int32_t N, const S* __restrict line, double divisor) {
+                       double Z, int32_t N, const S* __restrict line, Divide divide) {
     for (int64_t i = 0; i < n; ++i) {
         // The offset converted from 32 bits (a run is shorter than a side):
         // AVX2 has no vector conversion of 64-bit integers, and the loop would not vectorise.
@@ -37,24 +37,24 @@ inline void add_pixels(float* __restrict out, int64_t n, double u_first, double 
         const bin_position b = locate_bin<R>(v * cos_v + u * sin_u, Z, N);
         double value = interpolate(b, double(line[b.ib - 1]), double(line[b.ib]));
         if constexpr (round_value) value = rounded_in_double_build<R>(value);
-        value = weighted<exponent>(value / divisor, std::fabs(cos_v));
+        value = weighted<exponent>(divide(value), std::fabs(cos_v));
         out[i] = fl(double(out[i]) + kept_or_zero(value, b.hit));
     }
 }
 
 // The same for a run of slices that share one lookup: bins left[j] and right[j].
-template <int exponent>
+template <int exponent, class Divide>
 inline void add_slices(float* __restrict out, int64_t n, const float* __restrict left,
-                       const float* __restrict right, const bin_position& b, double divisor, double abs_cos) {
+                       const float* __restrict right, const bin_position& b, Divide divide, double abs_cos) {
     for (int64_t j = 0; j < n; ++j)
-        out[j] = fl(double(out[j]) + weighted<exponent>(interpolate(b, left[j], right[j]) / divisor, abs_cos));
+        out[j] = fl(double(out[j]) + weighted<exponent>(divide(interpolate(b, left[j], right[j])), abs_cos));
 }
 
 // Pass 3's elements are of R and take no weight.
-template <class R>
+template <class R, class Divide>
 inline void add_to_image(R* __restrict out, int64_t n, const float* __restrict left, const float* __restrict right,
-                         const bin_position& b, double divisor) {
-    for (int64_t j = 0; j < n; ++j) out[j] = stored_as<R>(double(out[j]) + interpolate(b, left[j], right[j]) / divisor);
+                         const bin_position& b, Divide divide) {
+    for (int64_t j = 0; j < n; ++j) out[j] = stored_as<R>(double(out[j]) + divide(interpolate(b, left[j], right[j])));
 }
 
 // The q positions pass 3 reads, per angle j: its rays over (b, a).
@@ -114,7 +114,7 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& 
     const bool along_n = n.y1 == 1;
     const int64_t units = along_n ? n.np * n.na : k1.rows;
     host::pass_begins(1, units);
-    with_exponent(s.e1, [&](auto e) {
+    with_exponent(s.e1, [&](auto e) { with_division_by(double(s.Sf), [&](auto divide) {
 #pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(units)))
         for (int64_t r = 0; r < units; ++r) {
             if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
@@ -129,14 +129,14 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& 
                 const R* line = rows_of_g + (k - 1) * n.nb;
                 if (along_n)
                     add_pixels<R, decltype(e)::value, true, true>(out, length, u, v, s.cs[k - 1], s.ss[k - 1], Z, s.N,
-                                                                  line, double(s.Sf));
+                                                                  line, divide);
                 else
                     add_pixels<R, decltype(e)::value, true>(out, length, u, v, s.cs[k - 1], s.ss[k - 1], Z, s.N, line,
-                                                            double(s.Sf));
+                                                            divide);
             }
             host::slice_done();
         }
-    });
+    }); });
 }
 
 template <class R>
@@ -145,11 +145,11 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows&
     // Fewer than two bins: every element is zero, and the branch-free reads
     // of the second branch below stay inside work1.
     if (n.nb < 2) return clear(work2, k2.rows * n.y2 * n.y1);
-    const double c = s.c, Pf = s.Pf;
+    const double c = s.c;
     const bool parallel = worth_parallel(double(k2.rows) * n.y2 * n.y1 * n.np);  // the work it really does
     const int64_t rows = k2.rows;
     host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
-    with_exponent(s.e2, [&](auto e) {
+    with_exponent(s.e2, [&](auto e) { with_division_by(double(s.Pf), [&](auto divide) {
         if (n.runs_along_y1) {
             form_rows_in_tiles(k2, n.na, n.y2, parallel, [&](int64_t l, int64_t r) {
                 if (host::interrupt_pending()) return;  // the rest is skipped, then the call ends
@@ -162,7 +162,7 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows&
                     const bin_position b = locate_bin<R>(v * double(s.cp[i - 1]) + u * double(s.sp[i - 1]), c, s.N);
                     if (!b.hit) continue;
                     const float* left = work1 + k1.row((i - 1) * n.na + (j - 1), b.ib) * n.y1;
-                    add_slices<decltype(e)::value>(out, n.y1, left, left + n.y1, b, Pf, std::fabs(double(s.cp[i - 1])));
+                    add_slices<decltype(e)::value>(out, n.y1, left, left + n.y1, b, divide, std::fabs(double(s.cp[i - 1])));
                 }
                 host::slice_done();
             });
@@ -177,28 +177,30 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows&
                 clear(out, n.y2);
                 for (int64_t i = 1; i <= n.np; ++i)
                     add_pixels<R, decltype(e)::value, false>(out, n.y2, double(s.s.first) - c, v, s.cp[i - 1],
-                                                             s.sp[i - 1], c, s.N, work1 + k1.row((i - 1) * n.na + (j - 1), 1), Pf);
+                                                             s.sp[i - 1], c, s.N, work1 + k1.row((i - 1) * n.na + (j - 1), 1), divide);
                 host::slice_done();
             }
         }
-    });
+    }); });
 }
 
 template <class R>
 void third_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& k2, const float* work2, R* image) {
     // Fewer than two bins: every element is zero (the reads below are taken on a hit only).
     if (n.nb < 2) return clear(image, n.image());
-    const double c = s.c, Af = s.Af;
-    gather_image_blocks(n, image, [&](R* out, int64_t run, int64_t o, int64_t b, int64_t a) {
-        const double u = rounded_in_double_build<R>(double(s.a.first + a - 1) - c);
-        const double v = rounded_in_double_build<R>(double(s.b.first + b - 1) - c);
-        clear(out, run);
-        for (int64_t j = 1; j <= n.na; ++j) {
-            const bin_position bin = locate_bin<R>(u * double(s.ca[j - 1]) + v * double(s.sa[j - 1]), c, s.N);
-            if (!bin.hit) continue;
-            const float* left = work2 + ((o - 1) * k2.rows + k2.row(j - 1, bin.ib)) * run;
-            add_to_image<R>(out, run, left, left + run, bin, Af);
-        }
+    const double c = s.c;
+    with_division_by(double(s.Af), [&](auto divide) {
+        gather_image_blocks(n, image, [&](R* out, int64_t run, int64_t o, int64_t b, int64_t a) {
+            const double u = rounded_in_double_build<R>(double(s.a.first + a - 1) - c);
+            const double v = rounded_in_double_build<R>(double(s.b.first + b - 1) - c);
+            clear(out, run);
+            for (int64_t j = 1; j <= n.na; ++j) {
+                const bin_position bin = locate_bin<R>(u * double(s.ca[j - 1]) + v * double(s.sa[j - 1]), c, s.N);
+                if (!bin.hit) continue;
+                const float* left = work2 + ((o - 1) * k2.rows + k2.row(j - 1, bin.ib)) * run;
+                add_to_image<R>(out, run, left, left + run, bin, divide);
+            }
+        });
     });
 }
 

@@ -4,13 +4,18 @@
 #include "direct/bin_lookup.h"
 #include "direct/direct_setup.h"
 #include "direct/direct_sizes.h"
+#include "direct/exact_division.h"
 #include "embedded_host.h"
 #include "module_call.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 using namespace testing_support;
 
@@ -73,6 +78,32 @@ TEST(DirectBinLookup, RoundingContrastsOfTheTwoBuilds) {
 template <class R>
 rayfold::direct_setup<R> set_up(R np, R na, R ns, R plri, R azii, R speci, R nb, R type) {
     return rayfold::set_up_direct<R>({np, na, ns, plri, azii, speci, nb, R(1), type});
+}
+
+// A count that is a power of two divides as a product with its reciprocal:
+// the same bits for every double, results below the normal range, zeros,
+// infinities and NaNs among them. Other counts divide.
+TEST(DirectDivision, PowersOfTwoByTheirReciprocalBitForBit) {
+    auto bits = [](double x) { uint64_t u; std::memcpy(&u, &x, sizeof u); return u; };
+    std::vector<double> xs = {1.0, -3.0, 0.1, 1e300, DBL_MAX, DBL_MIN, 1.5 * DBL_MIN, 3 * DBL_TRUE_MIN, DBL_TRUE_MIN,
+                              0.0, -0.0, HUGE_VAL, -HUGE_VAL, std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 gen(5);
+    for (int k = 0; k < 20000; ++k) {  // every exponent, subnormal ones too
+        const uint64_t u = gen();
+        double x;
+        std::memcpy(&x, &u, sizeof x);
+        xs.push_back(x);
+    }
+    for (double d : {1.0, 2.0, 16.0, 32.0, 1024.0, 2147483648.0}) {
+        ASSERT_TRUE(rayfold::exact_reciprocal(d)) << d;
+        const rayfold::by_exact_reciprocal scaled{1.0 / d};
+        for (double x : xs) {
+            if (std::isnan(x)) EXPECT_TRUE(std::isnan(scaled(x)));
+            else EXPECT_EQ(bits(scaled(x)), bits(x / d)) << x << " / " << d;
+        }
+    }
+    for (double d : {3.0, 6.0, 180.0, 2147483647.0, 0.0, -2.0, HUGE_VAL, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(rayfold::exact_reciprocal(d)) << d;
 }
 
 TEST(DirectSetup, CentresAndFixedAngleStarts) {
