@@ -1,11 +1,14 @@
 // Times the four modules through the embedded host on the standard cases,
 // with every core and with one thread, beside the plain loop nests they are
-// checked against, rayfold_filter on the same data against the fastest, and
+// checked against, each pass beside a copy loop over the bytes it reads and
+// writes, rayfold_filter on the same data against the fastest, and
 // the forward projector beside the backprojector it is the transpose of (the
 // same updates, in the other direction). Reports wall time, voxel-angle updates per second (the
 // inner iterations of the three passes), threads, and the call's peak memory.
 //
-//   rayfold_bench [--quick] [--repeat N]
+//   rayfold_bench [--quick] [--repeat N] [--threads N] [--only TEXT]
+// --threads: the thread count timed beside one (all cores by default);
+// --only: the cases whose name holds TEXT (e.g. "3-D").
 #include "embedded_host.h"
 #include "module_table.h"
 #include "lut/backproject_three_pass.h"
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,17 +61,59 @@ rayfold::pass_updates updates_done(const bench_case& c) {
     return rayfold::lut_updates_done(s);
 }
 
-// The pass times in the lookup-table module's progress lines: each line
-// after the first gives the clock since the first volume existed.
-std::string pass_times(const std::string& transcript) {
-    double clock[3] = {0, 0, 0};
-    int found = 0;
-    for (size_t at = 0; found < 3 && (at = transcript.find("clock=", at)) != std::string::npos; at += 6)
-        clock[found++] = std::atof(transcript.c_str() + at + 6);
-    if (found < 3) return "";
-    char text[96];
-    std::snprintf(text, sizeof text, "  passes %.3f %.3f %.3f s", clock[0], clock[1] - clock[0], clock[2] - clock[1]);
-    return text;
+// The passes' clock of a call: the moment each progress text arrives (the
+// host hands each text to a listener as it is printed). Every module prints
+// "Entering first loop" once its first volume exists and then a text naming
+// each next step as a pass ends ("second loop", "third loop", "DONE").
+struct pass_clock {
+    std::chrono::steady_clock::time_point mark[4];
+    int marks = 0;
+
+    void heard(const std::string& text) {
+        static const char* const names[4] = {"Entering first loop", "second loop", "third loop", "DONE"};
+        if (marks < 4 && text.find(names[marks]) != std::string::npos) mark[marks++] = std::chrono::steady_clock::now();
+    }
+    bool complete() const { return marks == 4; }
+    double seconds(int pass) const { return std::chrono::duration<double>(mark[pass] - mark[pass - 1]).count(); }
+};
+
+// Reads `read` bytes and writes `written` bytes of fresh memory, as a pass
+// reads the volume before it and fills its own, spread over the threads in
+// the same way: the floor the memory system sets to a pass's time.
+double copy_loop_seconds(double read, double written, int threads, int repeat) {
+    const int64_t in = int64_t(read / 4), out = int64_t(written / 4);
+    std::vector<uint32_t> source(size_t(std::max<int64_t>(in, 1)), 1u);
+    uint32_t kept = 0;
+    double best = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        uint32_t* target = static_cast<uint32_t*>(std::malloc(size_t(std::max<int64_t>(out, 1)) * 4));
+        uint32_t folded = 0;
+#pragma omp parallel num_threads(threads) reduction(^ : folded)
+        {
+#pragma omp for schedule(static) nowait
+            for (int64_t i = 0; i < out; ++i) target[i] = i < in ? source[size_t(i)] : uint32_t(i);
+#pragma omp for schedule(static)
+            for (int64_t i = out; i < in; ++i) folded ^= source[size_t(i)];
+        }
+        kept ^= folded ^ target[out / 2];
+        std::free(target);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (kept == 0x9e3779b9u) std::printf(" ");  // keeps the reads
+    return best;
+}
+
+// What each pass reads and writes: sino and the image of the module's class
+// (bytes each), the two volumes single, as many values as the passes form.
+struct pass_bytes {
+    double read[3], written[3];
+};
+
+pass_bytes bytes_of_passes(const bench_case& c, const rayfold::pass_updates& done, double element) {
+    const auto e = rayfold::extents_of<double>(*rayfold::find_scan_preset(c.type), c.np, c.na, c.ns, c.nb);
+    const double v1 = 4 * done.first / c.ns, v2 = 4 * done.second / c.np;
+    return {{element * e.np * e.na * e.ns * e.nb, v1, v2}, {v1, v2, element * e.image()}};
 }
 
 std::string module_dir(const char* argv0) {
@@ -104,6 +150,15 @@ void row(const char* module, int threads, double seconds, double ups, size_t pea
     else std::printf("        -   ");
     if (baseline > 0) std::printf("  x%.1f vs plain", baseline / seconds);
     std::printf("\n");
+}
+
+// Below a module's row: each pass's time, its updates per second (those it
+// really does) and its time over the copy loop's over the same bytes.
+void pass_rows(const pass_clock& clock, const rayfold::pass_updates& done, const double floor[3]) {
+    const double t[3] = {clock.seconds(1), clock.seconds(2), clock.seconds(3)};
+    std::printf("  %-26s passes %.4f %.4f %.4f s, %.3g %.3g %.3g upd/s, x%.1f x%.1f x%.1f the copy loop\n", "", t[0],
+                t[1], t[2], done.first / t[0], done.second / t[1], done.third / t[2], t[0] / floor[0], t[1] / floor[1],
+                t[2] / floor[2]);
 }
 
 // rayfold_filter on the same data, single and double, against the fastest
@@ -170,17 +225,20 @@ void time_projector(const std::string& dir, const bench_case& c, int cores, int 
 
 int main(int argc, char** argv) {
     bool quick = false;
-    int repeat = 3;
+    int repeat = 3, cores = omp_get_num_procs();
+    std::string only;  // the cases whose name holds this text; every case when empty
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick")) quick = true;
         else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) cores = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     }
     const std::string dir = module_dir(argv[0]);
-    const int cores = omp_get_num_procs();
-    std::printf("rayfold benchmark: %d cores, best of %d runs\n", cores, repeat);
+    std::printf("rayfold benchmark: %d threads beside one, best of %d runs\n", cores, repeat);
 
     for (const bench_case& c : cases) {
         if (quick && c.nb > 64 && c.type == 1) continue;
+        if (std::string(c.name).find(only) == std::string::npos) continue;
         const size_t n = size_t(c.nb) * c.ns * c.na * c.np;
         std::mt19937 gen(7);
         std::uniform_real_distribution<float> dist(0.0f, 1.0f);
@@ -206,6 +264,17 @@ int main(int argc, char** argv) {
         row("plain direct loops, double", 1, plain_d64, ups, 0, 0);
         row("plain direct loops, single", 1, plain_d32, ups, 0, 0);
 
+        // The copy loop over each pass's bytes, single and double, at all cores and one thread.
+        double floors[2][2][3];  // [single][one thread][pass]
+        for (bool single : {false, true}) {
+            const pass_bytes b = bytes_of_passes(c, done, single ? 4 : 8);
+            for (int t : {cores, 1}) {
+                for (int k = 0; k < 3; ++k) floors[single][t == 1][k] = copy_loop_seconds(b.read[k], b.written[k], t, repeat);
+                std::printf("  %-26s %3d threads  passes %.4f %.4f %.4f s\n", single ? "copy loop, single" : "copy loop, double",
+                            t, floors[single][t == 1][0], floors[single][t == 1][1], floors[single][t == 1][2]);
+            }
+        }
+
         double fastest[2] = {1e300, 1e300};
         for (const embedded::module_facts& facts : embedded::module_table) {
             const char* m = facts.name;
@@ -227,16 +296,22 @@ int main(int argc, char** argv) {
             for (int t : {cores, 1}) {
                 omp_set_num_threads(t);
                 size_t peak = 0;
-                std::string transcript;
+                pass_clock clock, best_clock;
+                double best_call = 1e300;
+                embedded::set_text_listener([&](const std::string& text) { clock.heard(text); });
                 const double s = best_of(repeat, [&] {
+                    clock = pass_clock();
+                    const auto t0 = std::chrono::steady_clock::now();
                     embedded::call_result r = mod.call(1, raw);
+                    const double call = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                     if (r.failed) std::fprintf(stderr, "%s failed: %s\n", m, r.message.c_str());
+                    if (call < best_call) best_call = call, best_clock = clock;
                     peak = r.peak_bytes;
-                    transcript = r.transcript;
                     return r;
                 });
+                embedded::set_text_listener(nullptr);
                 row(m, t, s, ups, peak, t == 1 ? baseline : 0);
-                if (!pass_times(transcript).empty()) std::printf("  %-26s%s\n", "", pass_times(transcript).c_str());
+                if (best_clock.complete()) pass_rows(best_clock, done, floors[single][t == 1]);
                 per_thread[t == 1] = s;
                 fastest[t == 1] = std::min(fastest[t == 1], s);
             }
