@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// Blocks from this size on ask for large pages (platform::advise_large_pages).
+inline constexpr size_t large_block_bytes = size_t(4) << 20;
+
 // Array data, zero from the start. calloc hands a large block over as fresh
 // pages that its first writer faults in, so creating a large array costs no
 // pass of the host's own over its memory.
@@ -30,6 +33,7 @@ public:
         if (n == 0) return;
         data_ = static_cast<unsigned char*>(std::calloc(n, 1));
         if (!data_) throw std::bad_alloc();
+        if (n >= large_block_bytes) embedded::platform::advise_large_pages(data_, n);
         size_ = n;
     }
     void clear() {

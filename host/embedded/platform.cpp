@@ -4,6 +4,7 @@
 #include "../../common/windows_api.h"
 #else
 #include <dlfcn.h>
+#include <cstdint>
 #include <sys/mman.h>
 #endif
 
@@ -34,6 +35,8 @@ void* reserve_address_space(size_t bytes) { return VirtualAlloc(nullptr, bytes, 
 
 void release_address_space(void* start, size_t) { VirtualFree(start, 0, MEM_RELEASE); }
 
+void advise_large_pages(void*, size_t) {}
+
 #else
 
 void* load_library(const std::string& path, std::string& error) {
@@ -58,6 +61,18 @@ void* reserve_address_space(size_t bytes) {
 }
 
 void release_address_space(void* start, size_t bytes) { munmap(start, bytes); }
+
+void advise_large_pages(void* start, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    // The large pages that lie wholly inside the block.
+    const uintptr_t large = uintptr_t(2) << 20;
+    const uintptr_t first = (uintptr_t(start) + large - 1) & ~(large - 1), end = (uintptr_t(start) + bytes) & ~(large - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
 
 #endif
 

@@ -14,6 +14,12 @@ void* find_symbol(void* library, const char* name);
 void unload_library(void* library);
 bool library_loaded(const std::string& path);  // without loading it
 
+// Asks for the block's fresh pages in large pages where the system offers
+// them on request (Linux's transparent huge pages): its first writer then
+// faults in a large page at a time, not every 4 KiB, which on a virtual
+// machine costs several times a pass's own writing. Nothing elsewhere.
+void advise_large_pages(void* start, size_t bytes);
+
 // Address space that faults when touched, or null.
 void* reserve_address_space(size_t bytes);
 void release_address_space(void* start, size_t bytes);
