@@ -77,9 +77,10 @@ struct pass_clock {
     double seconds(int pass) const { return std::chrono::duration<double>(mark[pass] - mark[pass - 1]).count(); }
 };
 
-// Reads `read` bytes and writes `written` bytes of fresh memory, as a pass
-// reads the volume before it and fills its own, spread over the threads in
-// the same way: the floor the memory system sets to a pass's time.
+// Reads `read` bytes and writes `written` bytes of fresh memory (an array
+// of the host's, as the image is), as a pass reads the volume before it and
+// fills its own, spread over the threads in the same way: the floor the
+// memory system sets to a pass's time.
 double copy_loop_seconds(double read, double written, int threads, int repeat) {
     const int64_t in = int64_t(read / 4), out = int64_t(written / 4);
     std::vector<uint32_t> source(size_t(std::max<int64_t>(in, 1)), 1u);
@@ -87,7 +88,8 @@ double copy_loop_seconds(double read, double written, int threads, int repeat) {
     double best = 1e300;
     for (int r = 0; r < repeat; ++r) {
         const auto t0 = std::chrono::steady_clock::now();
-        uint32_t* target = static_cast<uint32_t*>(std::malloc(size_t(std::max<int64_t>(out, 1)) * 4));
+        auto block = embedded::make_numeric(mxSINGLE_CLASS, {size_t(std::max<int64_t>(out, 1)), 1});  // as the host gives an image
+        uint32_t* target = embedded::data<uint32_t>(block.get());
         uint32_t folded = 0;
 #pragma omp parallel num_threads(threads) reduction(^ : folded)
         {
@@ -97,7 +99,7 @@ double copy_loop_seconds(double read, double written, int threads, int repeat) {
             for (int64_t i = out; i < in; ++i) folded ^= source[size_t(i)];
         }
         kept ^= folded ^ target[out / 2];
-        std::free(target);
+        block.reset();
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     if (kept == 0x9e3779b9u) std::printf(" ");  // keeps the reads
