@@ -61,13 +61,14 @@ inline void add_to_image(R* __restrict out, int64_t n, const float* __restrict l
 template <class R>
 kept_rows second_rows(const direct_setup<R>& s, const pass_shape& n) {
     const double c = s.c;
-    return rows_read(n.na, [&](int64_t j, auto take) {
-        for (int64_t b = s.b.first; b <= s.b.last; ++b)
-            for (int64_t a = s.a.first; a <= s.a.last; ++a) {
+    // (32-bit positions: AVX2 has no vector conversion of 64-bit integers.)
+    return rows_read(n.na, worth_parallel(double(n.na) * n.x3 * n.y3), threads_for(double(n.na)), [&](int64_t j, row_span& kept) {
+        for (int32_t b = s.b.first; b <= s.b.last; ++b)
+            for (int32_t a = s.a.first; a <= s.a.last; ++a) {
                 const double u = rounded_in_double_build<R>(double(a) - c);
                 const double v = rounded_in_double_build<R>(double(b) - c);
                 const bin_position bin = locate_bin<R>(u * double(s.ca[size_t(j)]) + v * double(s.sa[size_t(j)]), c, s.N);
-                if (bin.hit) take(bin.ib);
+                kept.take(bin.ib, bin.hit);
             }
     });
 }
@@ -86,15 +87,16 @@ kept_rows first_rows(const direct_setup<R>& s, const pass_shape& n, const kept_r
     num_threads(threads_for(double(n.np) * n.na))
     for (int64_t i = 1; i <= n.np; ++i)
         for (int64_t j = 1; j <= n.na; ++j) {
-            row_span& kept = span[size_t((i - 1) * n.na + (j - 1))];
+            row_span kept = span[size_t((i - 1) * n.na + (j - 1))];  // a copy of its own: the loop vectorises
             const row_span& read = k2.span[size_t(j - 1)];
-            for (int64_t l = s.s.first; l <= s.s.last; ++l)
-                for (int64_t q = read.first; q <= read.last; ++q) {
+            for (int32_t l = s.s.first; l <= s.s.last; ++l)
+                for (int32_t q = read.first; q <= read.last; ++q) {
                     const double u = rounded_in_double_build<R>(double(l) - c);
                     const double v = rounded_in_double_build<R>(double(q) - c);
                     const bin_position b = locate_bin<R>(v * double(s.cp[size_t(i - 1)]) + u * double(s.sp[size_t(i - 1)]), c, s.N);
-                    if (b.hit) kept.take(b.ib);
+                    kept.take(b.ib, b.hit);
                 }
+            span[size_t((i - 1) * n.na + (j - 1))] = kept;
         }
     return lay_out_rows(std::move(span), n.np * n.na);
 }

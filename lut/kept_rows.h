@@ -19,10 +19,11 @@ struct row_span {
     int32_t first, last;  // empty when last < first
     int64_t length() const { return last >= first ? int64_t(last) - first + 1 : 0; }
     bool holds(int64_t x) const { return x >= first && x <= last; }
-    // Widens the span to bins h and h + 1.
-    void take(int32_t h) {
-        first = std::min(first, h);
-        last = std::max(last, h + 1);
+    // Widens the span to bins h and h + 1 where hit holds. Without a branch,
+    // so that a loop of these over a local span vectorises.
+    void take(int32_t h, bool hit) {
+        first = std::min(first, hit ? h : INT32_MAX);
+        last = std::max(last, hit ? h + 1 : INT32_MIN);
     }
 };
 
@@ -66,14 +67,16 @@ inline kept_rows every_row(int64_t groups, int32_t nb) {
 }
 
 // The spans of `groups` groups from a scan of the next pass's rays:
-// visit(g, take) calls take(h) for the lower bin h of every ray of group g
-// that hits. Groups are scanned in parallel by the caller's choice.
+// visit(g, kept) calls kept.take(h, hit) for the lower bin h of every ray
+// of group g, kept a span of its own. The groups are scanned on `threads`
+// threads where parallel holds (visit may then run on any of them).
 template <class Visit>
-kept_rows rows_read(int64_t groups, Visit&& visit) {
+kept_rows rows_read(int64_t groups, bool parallel, int threads, Visit&& visit) {
     host::buffer<row_span> span(static_cast<size_t>(groups));
+#pragma omp parallel for schedule(static) if (parallel) num_threads(threads)
     for (int64_t g = 0; g < groups; ++g) {
         row_span s = no_positions;
-        visit(g, [&](int32_t h) { s.take(h); });
+        visit(g, s);
         span[size_t(g)] = s;
     }
     return lay_out_rows(std::move(span), groups);

@@ -92,13 +92,14 @@ ray_geometry third_geometry(const lut_setup& s) {
 // The x2 positions pass 3 reads, per angle a: its rays over (x3, y3).
 kept_rows second_rows(const lut_setup& s, const pass_shape& n) {
     const ray_geometry g = third_geometry(s);
-    host::buffer<int32_t> index(size_t(n.y3));
-    host::buffer<float> weight(size_t(n.y3));
-    return rows_read(n.na, [&](int64_t a, auto take) {
+    const int threads = threads_for(double(n.na));
+    host::buffer<int32_t> index(size_t(threads * n.y3));
+    host::buffer<float> weight(size_t(threads * n.y3));
+    return rows_read(n.na, worth_parallel(double(n.na) * n.x3 * n.y3), threads, [&](int64_t a, row_span& kept) {
+        int32_t* h = index.data() + omp_get_thread_num() * n.y3;
         for (int64_t m = 1; m <= n.x3; ++m) {
-            fill_cells(g, m, int32_t(a + 1), index.data(), weight.data());
-            for (int64_t i = 0; i < n.y3; ++i)
-                if (index[size_t(i)] >= 1) take(index[size_t(i)]);
+            fill_cells(g, m, int32_t(a + 1), h, weight.data() + omp_get_thread_num() * n.y3);
+            for (int64_t i = 0; i < n.y3; ++i) kept.take(h[i], h[i] >= 1);
         }
     });
 }
@@ -114,18 +115,20 @@ kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k
     const int threads = threads_for(double(n.np));
     host::buffer<int32_t> index(size_t(threads * n.nb));
     host::buffer<float> weight(size_t(threads * n.nb));
-    // Each p has its own groups, so threads never share a span.
-#pragma omp parallel for schedule(static) if (worth_parallel(double(n.np) * n.y2 * n.nb)) num_threads(threads)
+    // Each p has its own groups, so threads never share a span. Its work:
+    // the cells along x of each (p, y2), and for each a the positions it keeps.
+#pragma omp parallel for schedule(static) if (worth_parallel(double(n.np) * n.y2 * (n.nb + n.na * n.nb))) \
+    num_threads(threads)
     for (int64_t p = 1; p <= n.np; ++p) {
         int32_t* h = index.data() + omp_get_thread_num() * n.nb;
         float* w = weight.data() + omp_get_thread_num() * n.nb;
         for (int64_t k = 1; k <= n.y2; ++k) {
             fill_cells(g, k, int32_t(p), h, w);
             for (int64_t a = 1; a <= n.na; ++a) {
-                row_span& kept = span[size_t((p - 1) * n.na + (a - 1))];
+                row_span kept = span[size_t((p - 1) * n.na + (a - 1))];  // a copy of its own: the loop vectorises
                 const row_span& read = k2.span[size_t(a - 1)];
-                for (int64_t x = read.first; x <= read.last; ++x)
-                    if (h[x - 1] >= 1) kept.take(h[x - 1]);
+                for (int64_t x = read.first; x <= read.last; ++x) kept.take(h[x - 1], h[x - 1] >= 1);
+                span[size_t((p - 1) * n.na + (a - 1))] = kept;
             }
         }
     }
