@@ -66,8 +66,7 @@ embedded::array_ptr sinogram(bytes& in, double nb) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::loaded("rayfold_filter");
-    embedded::limit_allocation_bytes(size_t(8) << 20);
+    fuzz::prepare("rayfold_filter");
     return 0;
 }
 

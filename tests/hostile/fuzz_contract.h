@@ -25,6 +25,13 @@ inline const embedded::module& loaded(const char* name) {
     return m;
 }
 
+// Before the first input: the module loaded, and a small host, whose
+// allocations over 8 MiB fail, so that every fuzzed call stays quick.
+inline void prepare(const char* name) {
+    loaded(name);
+    embedded::limit_allocation_bytes(size_t(8) << 20);
+}
+
 // Calls the module; a refused call is checked here and comes back with
 // failed set, a call that worked is left to the target's own checks.
 inline embedded::call_result checked_call(const char* name, int nlhs, const std::vector<const mxArray*>& inputs,
