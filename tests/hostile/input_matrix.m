@@ -5,33 +5,11 @@
 % MODULE_DIR holds the built modules and the .m files shipped beside them.
 1;
 
-function v = parse_value(text)
-  v = struct('kind', '', 'has_number', false, 'number', 0);
-  [head, rest] = strtok(text, ':');
-  word = isletter(head(1)) && ! any(strcmp(head, {'NaN', 'Inf'}));
-  if (word)
-    v.kind = head;
-  end
-  if (! isempty(rest) || ! word)
-    v.has_number = true;
-    if (word)
-      v.number = eval(rest(2:end));
-    else
-      v.number = eval(text);
-    end
-  end
-end
-
 function rows = read_table(path)
   names = {'sino', 'np', 'na', 'ns', 'plri', 'azii', 'speci', 'nb', 'bin_center', 'type'};
   rows = {};
-  lines = strsplit(fileread(path), "\n");
-  for i = 1:numel(lines)
-    line = strtrim(lines{i});
-    if (isempty(line) || line(1) == '#')
-      continue;
-    end
-    f = strtrim(strsplit(line, '|'));
+  for f = table_fields(path)
+    f = f{1};
     row = struct('text', f{1}, 'pos', [], 'vals', {{}}, 'varied', 0, 'lut', f{2}, 'direct', f{3});
     if (strcmp(row.direct, '='))
       row.direct = row.lut;
@@ -76,71 +54,8 @@ function text = expected_outcome(row, is_lut)
   end
 end
 
-% The array a kind names, holding values (see the table's header).
-function a = make_kind(kind, values, own)
-  values = values(:);
-  n = numel(values);
-  if (mod(n, 2) == 0)
-    half = [2, n / 2];
-  else
-    half = [1, n];
-  end
-  switch (kind)
-    case ''
-      a = cast(values, own);
-    case {'double', 'single', 'int8', 'uint8', 'int16', 'uint16', 'int32', 'uint32', 'int64', 'uint64'}
-      a = cast(values, kind);
-    case 'logical'
-      a = logical(values);
-    case 'char'
-      a = char(values);
-    case 'cell'
-      a = {values(1)};
-    case 'struct'
-      a = struct('v', values(1));
-    case 'function_handle'
-      a = @sin;
-    case 'complex'
-      a = complex(cast(values, own));
-    case 'sparse'
-      a = sparse(double(values));
-    case 'empty'
-      a = zeros(0, 0, own);
-    case 'row'
-      a = cast(values', own);
-    case 'column'
-      a = cast(values, own);
-    case 'matrix'
-      a = reshape(cast(values, own), half);
-    case 'cube'
-      a = reshape(cast(values, own), [half(1), 1, half(2)]);
-    otherwise
-      error('unknown kind in the table: %s', kind);
-  end
-end
-
-function e = scalar_elements(kind, x)
-  switch (kind)
-    case {'row', 'column', 'cube'}
-      e = [x, x + 7];
-    case 'matrix'
-      e = [x, x + 1, x + 7, x + 8];
-    otherwise
-      e = x;
-  end
-end
-
 function [inputs, canonical] = build_call(row, own)
-  base = [0, 2, 2, 3, 1, 2, 3, 6, 3, 1];
-  kinds = repmat({''}, 1, 10);
-  number = base;
-  for i = 1:numel(row.pos)
-    k = row.pos(i);
-    kinds{k} = row.vals{i}.kind;
-    if (row.vals{i}.has_number)
-      number(k) = row.vals{i}.number;
-    end
-  end
+  [kinds, number] = row_values(row, [0, 2, 2, 3, 1, 2, 3, 6, 3, 1]);
   product = number(2) * number(3) * number(4) * number(8);
   if (product >= 0 && product <= 100000 && product == floor(product))
     count = product;
@@ -156,37 +71,13 @@ function [inputs, canonical] = build_call(row, own)
   end
 end
 
-% The call's image, or its error message without the module's name.
-function [image, message] = call_module(name, args)
-  image = [];
-  message = '';
-  try
-    evalc('image = feval(name, args{:});');
-  catch err
-    message = regexprep(err.message, ['^' name ': '], '');
-  end
-end
-
-function b = bits(x)
-  if (isa(x, 'single'))
-    b = typecast(x(:), 'uint32');
-  else
-    b = typecast(double(x(:)), 'uint64');
-  end
-end
-
 function problems = check_row(name, own, row, problems)
   [inputs, canonical] = build_call(row, own);
   expected = expected_outcome(row, strcmp(name, 'rayfold_lut32'));
   [image, message] = call_module(name, inputs);
   where = sprintf('%s: %s: ', name, row.text);
   if (! any(strcmp(expected, {'image', 'zeros'})))
-    if (numel(expected) > 3 && strcmp(expected(end-2:end), '...'))
-      ok = strncmp(message, expected, numel(expected) - 3);
-    else
-      ok = strcmp(message, expected);
-    end
-    if (! ok)
+    if (! message_matches(message, expected))
       problems{end+1} = [where 'expected "' expected '", got "' message '"'];
     end
     return;
@@ -203,6 +94,7 @@ end
 
 args = argv();
 addpath(args{1});
+addpath(fullfile(fileparts(mfilename('fullpath')), 'octave'));
 modules = {'rayfold_lut32', 'rayfold_direct64', 'rayfold_direct64_legacy', 'rayfold_direct32'};
 classes = {'single', 'double', 'double', 'single'};
 rows = read_table(args{2});

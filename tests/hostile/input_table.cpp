@@ -22,11 +22,6 @@ const std::map<std::string, mxClassID> numeric_classes = {
     {"int32", mxINT32_CLASS},   {"uint32", mxUINT32_CLASS}, {"int64", mxINT64_CLASS},
     {"uint64", mxUINT64_CLASS}, {"logical", mxLOGICAL_CLASS}, {"char", mxCHAR_CLASS}};
 
-std::string trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
-    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
 // NaN, Inf, -Inf, decimals and products of m and a^b, as in the table.
 double parse_number(const std::string& text) {
     double value = 1;
@@ -37,20 +32,6 @@ double parse_number(const std::string& text) {
                                             : std::pow(std::stod(f.substr(0, caret)), std::stod(f.substr(caret + 1)));
     }
     return value;
-}
-
-input_value parse_value(const std::string& text) {
-    input_value v;
-    const size_t colon = text.find(':');
-    const std::string head = text.substr(0, colon);
-    const bool word = !head.empty() && std::isalpha(static_cast<unsigned char>(head[0])) && head != "NaN" &&
-                      head != "Inf";
-    if (word) v.kind = head;
-    if (colon != std::string::npos || !word) {
-        v.has_number = true;
-        v.number = parse_number(word ? text.substr(colon + 1) : text);
-    }
-    return v;
 }
 
 int position_of(const std::string& name) {
@@ -90,8 +71,27 @@ embedded::array_ptr filled(mxClassID id, const std::vector<size_t>& dims, const 
     return a;
 }
 
-// The array a kind names, holding `values` (a scalar input: its number and
-// the numbers after it; sino: its E values).
+}  // namespace
+
+std::string trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+input_value parse_value(const std::string& text) {
+    input_value v;
+    const size_t colon = text.find(':');
+    const std::string head = text.substr(0, colon);
+    const bool word = !head.empty() && std::isalpha(static_cast<unsigned char>(head[0])) && head != "NaN" &&
+                      head != "Inf";
+    if (word) v.kind = head;
+    if (colon != std::string::npos || !word) {
+        v.has_number = true;
+        v.number = parse_number(word ? text.substr(colon + 1) : text);
+    }
+    return v;
+}
+
 embedded::array_ptr make_kind(const std::string& kind, const std::vector<double>& values, mxClassID own) {
     const size_t n = values.size();
     const bool even = n % 2 == 0;
@@ -111,26 +111,30 @@ embedded::array_ptr make_kind(const std::string& kind, const std::vector<double>
     throw std::runtime_error("unknown kind in the table: " + kind);
 }
 
-// A scalar input's elements: its number alone, or for an array kind the
-// number followed by others (the module must take only the first).
 std::vector<double> scalar_elements(const std::string& kind, double x) {
     if (kind == "row" || kind == "column" || kind == "cube") return {x, x + 7};
     if (kind == "matrix") return {x, x + 1, x + 7, x + 8};
     return {x};
 }
 
-}  // namespace
-
-std::vector<table_row> read_table(const std::string& path) {
+std::vector<std::vector<std::string>> table_fields(const std::string& path, size_t count) {
     std::ifstream file(path);
     if (!file) throw std::runtime_error("cannot read " + path);
-    std::vector<table_row> rows;
+    std::vector<std::vector<std::string>> rows;
     for (std::string line; std::getline(file, line);) {
         if (trim(line).empty() || trim(line)[0] == '#') continue;
         std::vector<std::string> fields;
         std::stringstream parts(line);
         for (std::string f; std::getline(parts, f, '|');) fields.push_back(trim(f));
-        if (fields.size() != 3) throw std::runtime_error("a row needs three fields: " + line);
+        if (fields.size() != count) throw std::runtime_error("a row needs " + std::to_string(count) + " fields: " + line);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+std::vector<table_row> read_table(const std::string& path) {
+    std::vector<table_row> rows;
+    for (const std::vector<std::string>& fields : table_fields(path, 3)) {
         table_row row{fields[0], {}, 0, fields[1], fields[2] == "=" ? fields[1] : fields[2]};
         std::stringstream words(fields[0]);
         bool scalars = false;

@@ -23,6 +23,21 @@ struct table_row {
     std::string lut, direct;                    // expected outcomes ("=" resolved)
 };
 
+// The pieces of a row, for this table and the one beside it: a field
+// without its blanks, a value (kind, kind:number or number), the array a
+// kind names holding `values` (a scalar input: its number and the numbers
+// after it; data: all of its values), and a scalar input's elements (its
+// number alone, or for an array kind the number followed by others, of
+// which the module must take only the first).
+std::string trim(const std::string& s);
+input_value parse_value(const std::string& text);
+embedded::array_ptr make_kind(const std::string& kind, const std::vector<double>& values, mxClassID own);
+std::vector<double> scalar_elements(const std::string& kind, double x);
+
+// The fields of every row of a table (lines neither blank nor comments),
+// each without its blanks; every row must have `count` of them.
+std::vector<std::vector<std::string>> table_fields(const std::string& path, size_t count);
+
 // Every row of the file, each scalars row expanded into nine.
 std::vector<table_row> read_table(const std::string& path);
 

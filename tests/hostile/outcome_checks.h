@@ -30,9 +30,9 @@ inline std::vector<const mxArray*> raw(const std::vector<embedded::array_ptr>& i
 // Expects a refusal whose message is `expected`, or starts with it when it
 // ends in "...". Returns the message.
 inline std::string expect_refusal(const std::string& module, const std::vector<embedded::array_ptr>& inputs,
-                                  const std::string& expected) {
+                                  const std::string& expected, int outputs = 1) {
     const long live = embedded::live_arrays();
-    const embedded::call_result r = testing_support::load(module).call(1, raw(inputs));
+    const embedded::call_result r = testing_support::load(module).call(outputs, raw(inputs));
     EXPECT_TRUE(r.failed) << "an image where a refusal was expected";
     const bool prefix = expected.size() > 3 && expected.compare(expected.size() - 3, 3, "...") == 0;
     if (prefix) EXPECT_EQ(r.message.substr(0, expected.size() - 3), expected.substr(0, expected.size() - 3));
