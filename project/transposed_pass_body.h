@@ -151,12 +151,14 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // costs little beside the run's work. With short ones it takes a strip's
     // slices one after another instead, making each strip once.
     const bool slices_outer = L.run >= 8;
-    // The strips hold only the x positions some slice reads.
+    // The strips hold only the x positions some slice reads: none when no
+    // ray of the pass before reached the detector (a range from 1 to 0).
     bin_span columns{1, n.n_x};
     if (read) {
         columns = {INT64_MAX, 0};
         for (int64_t g = 0; g < L.groups; ++g)
             columns = {std::min(columns.first, read[g].first), std::max(columns.last, read[g].last)};
+        if (columns.first > columns.last) columns = {1, 0};
     }
     const int64_t ix_first = std::max<int64_t>(columns.first, 1) - 1, ix_end = std::min(columns.last, n.n_x);
 #pragma omp parallel num_threads(threads) if (threads > 1)

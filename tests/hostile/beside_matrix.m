@@ -106,7 +106,7 @@ end
 function problems = check_row(f, row, problems)
   [out, message] = call_module(f.name, build_call(f, row, false), row.outputs);
   where = sprintf('%s: %s: ', f.name, row.text);
-  if (! strcmp(row.outcome, 'image'))
+  if (! any(strcmp(row.outcome, {'image', 'zeros'})))
     if (! message_matches(message, row.outcome))
       problems{end+1} = [where 'expected "' row.outcome '", got "' message '"'];
     end
@@ -117,6 +117,8 @@ function problems = check_row(f, row, problems)
     problems{end+1} = [where 'expected an output, got "' message want_message '"'];
   elseif (! strcmp(class(out), class(want)) || ! isequal(bits(out), bits(want)))
     problems{end+1} = [where 'the output differs from the one of the canonical call'];
+  elseif (strcmp(row.outcome, 'zeros') && any(out(:) != 0))
+    problems{end+1} = [where 'expected an output of zeros'];
   end
 end
 

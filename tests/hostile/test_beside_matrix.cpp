@@ -21,7 +21,7 @@ TEST(BesideMatrix, EveryRowEndsAsItsTableSays) {
         for (const beside_row& row : rows) {
             SCOPED_TRACE(f.name + ": " + row.text);
             const std::vector<embedded::array_ptr> inputs = beside_call(f, row, false);
-            if (row.outcome != "image") {
+            if (row.outcome != "image" && row.outcome != "zeros") {
                 expect_refusal(f.name, inputs, row.outcome, row.outputs);
                 continue;
             }
@@ -30,6 +30,9 @@ TEST(BesideMatrix, EveryRowEndsAsItsTableSays) {
             if (got.failed || want.failed) continue;
             EXPECT_EQ(mxGetClassID(got.outputs[0].get()), mxGetClassID(want.outputs[0].get()));
             EXPECT_EQ(testing_support::bits(got.outputs[0].get()), testing_support::bits(want.outputs[0].get()));
+            if (row.outcome == "zeros") {
+                for (double v : testing_support::values(got.outputs[0].get())) ASSERT_EQ(v, 0.0);
+            }
         }
     }
 }
