@@ -43,6 +43,10 @@ namespace rayfold {
 #define RAYFOLD_WIDTH_BODY "direct/direct_passes_body.h"
 #include "common/at_every_width.h"
 
+double direct_pass_bytes(const scan_extents<double>& e) {
+    return 4.0 * (e.first_volume_kept() + e.second_volume_kept()) + e.kept_map_bytes();
+}
+
 template <class R>
 void run_direct_passes(const direct_setup<R>& s, const R* sino, double bin_center, R* image,
                        const std::function<void(int step)>& step) {

@@ -5,6 +5,7 @@
 
 #include "common/slab_range.h"
 #include "direct_setup.h"
+#include "lut/scan_extents.h"
 
 #include <functional>
 
@@ -20,6 +21,10 @@ template <class R>
 void direct_backproject(const R* sino, const R& np, const R& na, const R& ns, const R& plri,
                         const R& azii, const R& speci, const R& nb, const R& bin_center, const R& type,
                         R* image, const slab_range& slab = every_position);
+
+// What the passes hold at once beside sino, the image and the set-up: both
+// work arrays (the positions the next pass reads) with their maps.
+double direct_pass_bytes(const scan_extents<double>& e);
 
 // The three passes alone, on a set-up the caller made once (the iterative
 // solvers run them many times, with no text), over its y1 and y2 ranges. step(k) tells where the call

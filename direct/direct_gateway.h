@@ -60,17 +60,13 @@ count_value first_count_below_one(const direct_parameters<R>& in) {
     return {in_sino, 0.0};
 }
 
-// What a call holds at its peak: the column, both work arrays (the
-// positions the next pass reads) with their maps, the angle tables, and a
-// converted copy of sino.
+// What a call holds at its peak: the column, the set-up's angle tables,
+// the passes' buffers and a converted copy of sino.
 template <class R>
 double direct_bytes_needed(const scan_preset& preset, const direct_parameters<R>& in, int64_t column, double copied) {
     const auto e = extents_of<double>(preset, std::trunc(double(in.np)), std::trunc(double(in.na)),
                                       std::trunc(double(in.ns)), std::trunc(double(in.nb)));
-    const double angles = 2.0 * (e.np + e.na + e.ns);  // a cosine and a sine per angle
-    const double maps = e.kept_map_bytes();
-    return double(sizeof(R)) * (double(column) + copied) + 4.0 * (e.first_volume_kept() + e.second_volume_kept() + angles) +
-           maps;
+    return double(sizeof(R)) * (double(column) + copied) + direct_setup_bytes(e) + direct_pass_bytes(e);
 }
 
 // What the checks leave for the call.

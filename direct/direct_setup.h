@@ -28,6 +28,9 @@ struct direct_setup {
     host::buffer<float> cp, sp, ca, sa, cs, ss;
 };
 
+// The bytes of the angle tables: a cosine and a sine per angle.
+inline double direct_setup_bytes(const scan_extents<double>& e) { return 8.0 * (e.np + e.na + e.ns); }
+
 // The type must have a preset (the gateway makes sure).
 template <class R>
 direct_setup<R> set_up_direct(const direct_parameters<R>& in);

@@ -5,11 +5,13 @@
 #include "common/call_error.h"
 #include "common/memory_needs.h"
 #include "common/parallel_work.h"
+#include "direct/direct_backproject.h"
 #include "host/call_display.h"
 #include "host/gateway_runner.h"
 #include "host/host_api.h"
 #include "host/input_values.h"
 #include "host/result_copies.h"
+#include "lut/backproject_three_pass.h"
 #include "module_operators.h"
 #include "project/forward_project.h"
 #include "project/projector_inputs.h"
@@ -69,16 +71,21 @@ solve_request read_request(const mxArray* const* prhs, double image_elements) {
     return r;
 }
 
-// The solver's vectors, the backprojector's and the projector's work
-// volumes, and copies of data and initial image of another class.
+// What a solve holds at its peak: the image, the data weights, the
+// set-up's angle tables and a converted copy of the data all along; the
+// solver's vectors (CGLS: two of the image, two of the data; SIRT: the
+// step, the residual, the double scaling and, while the scaling is made,
+// an image of ones and its projection); and the work of whichever operator
+// runs, the backprojector's passes or the projector. A converted initial
+// image is copied into the image and gone before the vectors exist.
 double bytes_needed(const projector_call& c, const solve_request& r, bool data_converted) {
     const scan_extents<double> d = extents_of<double>(*c.preset, c.np, c.na, c.ns, c.nb);
-    const double t = c.single ? 4.0 : 8.0, data = d.nb * d.ns * d.na * d.np;
-    const double vectors = r.how == cgls_method ? t * (3 * d.image() + 2 * data) : (2 * t + 8) * d.image() + 2 * t * data;
-    const double backprojection = 4.0 * (d.first_volume() + d.second_volume()) + 8.0 * d.nb * d.nb * std::max({d.np, d.na, d.ns});
-    const double copies = t * ((data_converted ? data : 0.0) + (r.initial ? d.image() : 0.0));
-    return t * (d.image() + d.ns * d.na * d.np) + vectors + copies +
-           std::max(backprojection, forward_project_work_bytes(d, int(t), pass_threads()));
+    const double t = c.single ? 4.0 : 8.0, image = d.image(), data = d.nb * d.ns * d.na * d.np;
+    const double held = t * (image + d.ns * d.na * d.np + (data_converted ? data : 0.0)) +
+                        (c.single ? lut_setup_bytes(d) : direct_setup_bytes(d));
+    const double vectors = r.how == cgls_method ? 2 * t * (image + data) : (2 * t + 8) * image + 2 * t * data;
+    const double passes = c.single ? lut_pass_bytes(d) : direct_pass_bytes(d);
+    return held + vectors + std::max(passes, forward_project_work_bytes(d, int(t), pass_threads()));
 }
 
 void report_line(const iteration_report& r) {

@@ -48,6 +48,12 @@ void run_lut_passes(const lut_setup& s, const float* sino, float bin_center, flo
     RAYFOLD_AT_CHOSEN_WIDTH(run_passes(s, sino, bin_center, image, step));
 }
 
+double lut_pass_bytes(const scan_extents<double>& e) {
+    const double threads = std::min<double>(pass_threads(), e.nb);
+    const double table = 8.0 * std::max({e.first_table_cells(threads), e.y2 * e.np * e.nb, e.y3 * e.x3 * e.na});
+    return 4.0 * (e.first_volume_kept() + e.second_volume_kept()) + table + e.kept_map_bytes();
+}
+
 pass_updates lut_updates_done(const lut_setup& s) {
     const pass_shape n = shape_over(shape_of(*s.preset, s.np, s.na, s.ns, s.nb), s.ranges.y1, s.ranges.y2);
     const kept_rows k2 = at_baseline::second_rows(s, n);

@@ -4,6 +4,7 @@
 
 #include "common/slab_range.h"
 #include "lut_setup.h"
+#include "scan_extents.h"
 
 #include <functional>
 
@@ -24,6 +25,12 @@ void backproject_three_pass(const float* sino, float np, float na, float ns, flo
 // is: 0 once the first volume exists, then k after pass k.
 void run_lut_passes(const lut_setup& s, const float* sino, float bin_center, float* image,
                     const std::function<void(int step)>& step);
+
+// What the passes hold at once beside sino, the image and the set-up: both
+// work volumes (the x positions the next pass reads) and the largest table
+// together (pass 1's strips or table, pass 2's or pass 3's table), with
+// the maps of the kept positions.
+double lut_pass_bytes(const scan_extents<double>& e);
 
 // The inner iterations each pass does (each target element formed, once per
 // angle of its family), now that positions no later pass reads are

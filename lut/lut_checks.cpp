@@ -1,5 +1,6 @@
 #include "lut_checks.h"
 
+#include "backproject_three_pass.h"
 #include "common/call_error.h"
 #include "common/inputs.h"
 #include "common/narrowing.h"
@@ -30,18 +31,12 @@ void require_whole_counts_fit(double whole_product, double elements) {
                          "np, na, ns and nb ask for.", elements, whole_product);
 }
 
-// What a call holds at its peak: the image, both work volumes (the x
-// positions the next pass reads) and the largest table together (pass 1's
-// strips or table, pass 2's or pass 3's table), the maps of the
-// kept positions, the angle tables, and a converted copy of sino.
+// What a call holds at its peak: the image, the set-up's angle tables, the
+// passes' buffers and a converted copy of sino.
 double bytes_needed(const scan_preset& preset, float np, float na, float ns, float nb, double copied) {
     const auto e = extents_of<double>(preset, std::floor(double(np)), std::floor(double(na)),
                                                std::floor(double(ns)), std::floor(double(nb)));
-    const double threads = std::min<double>(pass_threads(), e.nb);
-    const double table = 8.0 * std::max({e.first_table_cells(threads), e.y2 * e.np * e.nb, e.y3 * e.x3 * e.na});
-    const double maps = e.kept_map_bytes();
-    const double angles = 3.0 * e.np + 2.0 * e.na + 3.0 * e.ns;  // cosines, sines and weights
-    return 4.0 * (e.image() + e.first_volume_kept() + e.second_volume_kept() + copied + angles) + table + maps;
+    return 4.0 * (e.image() + copied) + lut_setup_bytes(e) + lut_pass_bytes(e);
 }
 
 }  // namespace

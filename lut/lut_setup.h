@@ -24,6 +24,9 @@ struct lut_setup {
     host::buffer<float> cp, sp, ca, sa, cs, ss, ws, wp;
 };
 
+// The bytes of the angle tables: cosines, sines and weights.
+inline double lut_setup_bytes(const scan_extents<double>& e) { return 4.0 * (3.0 * e.np + 2.0 * e.na + 3.0 * e.ns); }
+
 // Shows the parameter line through the host, then derives everything the
 // passes need. The type must have a preset (the gateway makes sure).
 lut_setup set_up_lut(const lut_parameters& in);

@@ -61,6 +61,50 @@ TEST(MemoryRule, ACallFitsExactlyAtItsNeedAndNotOneByteBelow) {
     omp_set_num_threads(omp_get_num_procs());
 }
 
+// The solver core on the same call, data of nb bins: beside the image (T
+// bytes a pixel) it holds all along the one data weight and the angle
+// tables (8 bytes an angle direct, 8 entries of 4 for the lookup table),
+// the vectors (CGLS two images of T and two data; SIRT the step and the
+// residual of T, the scaling of 8 bytes a pixel, an image of ones and its
+// projection) and the larger work of the two operators, here the
+// projector's: a copy of the image of T beside a 4-byte volume of nb^2
+// (12 or 8 bytes a pixel), and one thread's strip of 8 bytes a pixel with
+// sums of 8 bytes for each of 64 positions a bin.
+struct solver_row {
+    const char* what;
+    mxClassID data;
+    double method, bytes_per_pixel, bytes_per_bin, fixed_bytes;
+};
+
+const solver_row solver_rows[] = {
+    {"CGLS, double", mxDOUBLE_CLASS, 2, 8 + 16 + 12 + 8, 16 + 512, 8 + 24},
+    {"SIRT, double", mxDOUBLE_CLASS, 1, 8 + 24 + 12 + 8, 16 + 512, 8 + 24},
+    {"CGLS, single", mxSINGLE_CLASS, 2, 4 + 8 + 8 + 8, 8 + 512, 4 + 32},
+    {"SIRT, single", mxSINGLE_CLASS, 1, 4 + 16 + 8 + 8, 8 + 512, 4 + 32},
+};
+
+TEST(MemoryRule, TheSolverCoreCountsItsOwnBuffers) {
+    const double nb = 64;
+    omp_set_num_threads(1);
+    for (const solver_row& row : solver_rows) {
+        SCOPED_TRACE(row.what);
+        auto in = testing_support::make_inputs(std::vector<double>(size_t(nb), 1.0),
+                                               {1, 1, 1, 0, 0, 0, nb, (nb + 1) / 2, 5}, row.data, mxDOUBLE_CLASS);
+        for (double v : {row.method, 2.0, 0.0, 0.0}) in.push_back(embedded::make_double(v));
+        in.push_back(embedded::make_numeric(mxDOUBLE_CLASS, {0, 0}));
+        in.push_back(embedded::make_double(0));
+        const double need = row.bytes_per_pixel * nb * nb + row.bytes_per_bin * nb + row.fixed_bytes;
+        {
+            const memory_limit limit(need);
+            const embedded::call_result r = expect_image("rayfold_iterate", in);
+            EXPECT_LE(double(r.peak_bytes), need) << "the count leaves out a buffer";
+        }
+        const memory_limit limit(need - 1);
+        expect_refusal("rayfold_iterate", in, "These inputs need ...");
+    }
+    omp_set_num_threads(omp_get_num_procs());
+}
+
 // A count below 1 makes the image zeros however large the others are; when
 // their tables cannot fit, the refusal names that count.
 TEST(MemoryRule, ARefusalBesideACountBelowOneNamesThatCount) {
