@@ -11,5 +11,6 @@ int demo_command(const std::vector<std::string>& args);
 int run_command(const std::vector<std::string>& args);
 int phantom_command(const std::vector<std::string>& args);
 int reconstruct_command(const std::vector<std::string>& args);
+int project_command(const std::vector<std::string>& args);
 
 }  // namespace rayfold::cli

@@ -23,10 +23,14 @@ const char* module_notes =
     "modules: rayfold_lut32 (default), rayfold_direct64, rayfold_direct64_legacy, rayfold_direct32\n";
 const char* quiet_note = "--quiet leaves out the module's text and the progress of its passes.\n";
 
+// Which of the notes below a command's usage is followed by.
+enum notes { with_phantom = 1, with_modules = 2, with_quiet = 4 };
+
 struct command {
     const char* name;
     const char* usage;
     int (*run)(const std::vector<std::string>&);
+    int notes;
 };
 
 const command commands[] = {
@@ -39,7 +43,7 @@ const command commands[] = {
      "by rayfold_filter (--filter NAME, Ram-Lak by default; --filter none leaves this out), are\n"
      "reconstructed too: each blob's true value beside the value at its centre, both images in\n"
      "the picture.\n",
-     rayfold::cli::demo_command},
+     rayfold::cli::demo_command, with_phantom | with_modules | with_quiet},
     {"run",
      "  rayfold run --module M --in IN.mat --out OUT.mat [--filter NAME] [--png FILE] [--transcript FILE]\n"
      "              [--format auto|5|7.3] [--memory SIZE] [--quiet] [--modules DIR]\n"
@@ -50,13 +54,13 @@ const command commands[] = {
      "  Hann or none), in the class the module computes in.\n"
      "--format: 5 is what Octave writes with save -v7 (and -v6), 7.3 the HDF5-based format for\n"
      "  data over 2 GiB; auto takes 5 unless the image needs 7.3.\n",
-     rayfold::cli::run_command},
+     rayfold::cli::run_command, with_modules | with_quiet},
     {"phantom",
      "  rayfold phantom --out FILE.mat [--type T] [--nb N] [--angles K] [--class double|single]\n"
      "                  [--format 5|7.3] [phantom options]\n"
      "Writes the sinogram of a blob phantom and the nine parameters to a MAT file.\n"
      "--format: 5 is what Octave writes with save -v7 (and -v6), 7.3 the HDF5-based format.\n",
-     rayfold::cli::phantom_command},
+     rayfold::cli::phantom_command, with_phantom},
     {"reconstruct",
      "  rayfold reconstruct --method sirt|cgls|fbp --in IN.mat --out OUT.mat [--iterations K]\n"
      "                      [--tolerance T] [--nonnegative] [--filter NAME] [--format auto|5|7.3]\n"
@@ -66,15 +70,27 @@ const command commands[] = {
      "of the data's class (K iterations, default 20; stop early once the relative residual is at most\n"
      "T; --nonnegative clips SIRT's image at 0), or the filtered backprojection (--filter, default\n"
      "Ram-Lak). A bar counts the iterations.\n",
-     rayfold::cli::reconstruct_command},
+     rayfold::cli::reconstruct_command, with_phantom | with_modules | with_quiet},
+    {"project",
+     "  rayfold project --in IN.mat --out OUT.mat [--type T] [--angles K] [--np P] [--na A] [--ns S]\n"
+     "                  [--plri R] [--azii R] [--speci R] [--bin-center C] [--format auto|5|7.3]\n"
+     "                  [--quiet] [--modules DIR]\n"
+     "Projects the variable image of IN.mat with rayfold_project, the transpose of the backprojection\n"
+     "(a single image in rayfold_lut32's geometry, any other class in rayfold_direct64's, in double),\n"
+     "and writes sino with the nine parameters to OUT.mat, ready for run and reconstruct. nb is the\n"
+     "image's side (it holds nb^D values, D the type's image dimensions); the angle counts, offsets\n"
+     "and bin centre default as for phantom.\n",
+     rayfold::cli::project_command, with_quiet},
 };
 
 void print_usage(std::FILE* out, const command* only) {
     std::fputs("usage:\n", out);
     for (const command& c : commands)
         if (!only || &c == only) std::fputs(c.usage, out);
-    if (!only || std::string(only->name) != "run") std::fputs(phantom_notes, out);
-    if (!only || std::string(only->name) != "phantom") std::fputs(module_notes, out), std::fputs(quiet_note, out);
+    const int notes = only ? only->notes : with_phantom | with_modules | with_quiet;
+    if (notes & with_phantom) std::fputs(phantom_notes, out);
+    if (notes & with_modules) std::fputs(module_notes, out);
+    if (notes & with_quiet) std::fputs(quiet_note, out);
     if (!only) std::fputs("rayfold COMMAND --help shows the usage of one command.\n", out);
 }
 

@@ -108,10 +108,11 @@ embedded::array_ptr to_array(const matvar_t* v, const numeric_class& n) {
 
 // The variable's class, shape and size are checked from its header, before
 // its data is read into memory.
-embedded::array_ptr read_variable(mat_t* mat, const std::string& path, const std::string& name, bool scalar) {
+embedded::array_ptr read_variable(mat_t* mat, const std::string& path, const std::string& name, bool scalar,
+                                  const std::string& what) {
     const std::string where = "variable '" + name + "' in " + path;
     var_ptr info(Mat_VarReadInfo(mat, name.c_str()));
-    if (!info) throw input_error(where + " is missing; expected " + (scalar ? "a real numeric scalar" : "the sinogram"));
+    if (!info) throw input_error(where + " is missing; expected " + (scalar ? "a real numeric scalar" : what));
     require_class_and_shape(info.get(), where, scalar);
     require_memory_for(info.get(), where);
     var_ptr v(Mat_VarRead(mat, name.c_str()));
@@ -174,18 +175,28 @@ std::string octave_format_hint(const std::string& path) {
     return std::string(": ") + kind + "; save it in Octave with save('-v7', FILE, ...)";
 }
 
-}  // namespace
-
-std::vector<embedded::array_ptr> read_module_inputs(const std::string& path) {
+mat_ptr open_for_reading(const std::string& path) {
     check_v5_sizes(path);
     mat_ptr mat(Mat_Open(path.c_str(), MAT_ACC_RDONLY));
     if (!mat) throw input_error(std::filesystem::exists(path)
                                     ? path + " is not a MAT file this program reads" + octave_format_hint(path)
                                     : "no file " + path);
+    return mat;
+}
+
+}  // namespace
+
+std::vector<embedded::array_ptr> read_module_inputs(const std::string& path) {
+    const mat_ptr mat = open_for_reading(path);
     std::vector<embedded::array_ptr> in;
-    for (int k = 0; k < input_count; ++k) in.push_back(read_variable(mat.get(), path, input_names[k], k != in_sino));
+    for (int k = 0; k < input_count; ++k)
+        in.push_back(read_variable(mat.get(), path, input_names[k], k != in_sino, "the sinogram"));
     check_sinogram_size(in, path);
     return in;
+}
+
+embedded::array_ptr read_array(const std::string& path, const std::string& name, const std::string& what) {
+    return read_variable(open_for_reading(path).get(), path, name, false, what);
 }
 
 void write_mat_file(const std::string& path, const std::vector<named_array>& variables, mat_format format) {

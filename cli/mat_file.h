@@ -23,6 +23,10 @@ struct input_error : std::runtime_error {
 // differs from np*na*ns*nb where those are whole numbers.
 std::vector<embedded::array_ptr> read_module_inputs(const std::string& path);
 
+// One real numeric array stored under `name`, of any shape; a missing one
+// is refused as not holding `what`. Checked as read_module_inputs checks sino.
+embedded::array_ptr read_array(const std::string& path, const std::string& name, const std::string& what);
+
 // Version 5 holds variables up to 2 GiB (its byte counts have 32 bits);
 // automatic takes 7.3 beyond that.
 enum class mat_format { automatic, v5, v73 };

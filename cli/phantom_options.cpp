@@ -8,10 +8,38 @@
 
 namespace rayfold::cli {
 
-const std::set<std::string>& phantom_option_names() {
-    static const std::set<std::string> names = {"type", "nb",   "angles", "np",         "na",  "ns",
-                                                "plri", "azii", "speci",  "bin-center", "blob", "units"};
+const std::set<std::string>& scan_option_names() {
+    static const std::set<std::string> names = {"type", "angles", "np", "na", "ns", "plri", "azii", "speci", "bin-center"};
     return names;
+}
+
+const std::set<std::string>& phantom_option_names() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> all = scan_option_names();
+        all.insert({"nb", "blob", "units"});
+        return all;
+    }();
+    return names;
+}
+
+scan scan_from_options(const options& o, int nb) {
+    const int type = o.whole("type", 1, 1);
+    angle_request request;
+    request.per_family = o.whole("angles", 0, 1);
+    request.np = o.whole("np", 0, 1);
+    request.na = o.whole("na", 0, 1);
+    request.ns = o.whole("ns", 0, 1);
+    scan s;
+    try {
+        s = demo_scan(type, nb, request);
+    } catch (const std::invalid_argument& e) {
+        throw usage_error(std::string("--type: ") + e.what());
+    }
+    s.plri = o.number("plri", 0);
+    s.azii = o.number("azii", 0);
+    s.speci = o.number("speci", 0);
+    s.bin_center = o.number("bin-center", s.bin_center);
+    return s;
 }
 
 namespace {
@@ -32,23 +60,9 @@ void require_phantom_memory(const scan& s) {
 
 phantom_case phantom_from_options(const options& o) {
     phantom_case p;
-    const int type = o.whole("type", 1, 1), nb = o.whole("nb", 32, 2);
-    angle_request request;
-    request.per_family = o.whole("angles", 0, 1);
-    request.np = o.whole("np", 0, 1);
-    request.na = o.whole("na", 0, 1);
-    request.ns = o.whole("ns", 0, 1);
-    try {
-        p.geometry = demo_scan(type, nb, request);
-        p.blobs = demo_blobs(axes_for_type(type, nb));
-    } catch (const std::invalid_argument& e) {
-        throw usage_error(std::string("--type: ") + e.what());
-    }
-    scan& s = p.geometry;
-    s.plri = o.number("plri", 0);
-    s.azii = o.number("azii", 0);
-    s.speci = o.number("speci", 0);
-    s.bin_center = o.number("bin-center", s.bin_center);
+    const int nb = o.whole("nb", 32, 2);
+    p.geometry = scan_from_options(o, nb);
+    p.blobs = demo_blobs(axes_for_type(p.geometry.type, nb));
     if (o.has("blob")) p.blobs.clear();
     for (const std::string& text : o.all("blob")) {
         const std::vector<double> v = number_list(text, "--blob");

@@ -14,7 +14,14 @@
 
 namespace rayfold::cli {
 
+// The scan options' names, and the phantom's: those with --nb, --blob and --units.
+const std::set<std::string>& scan_option_names();
 const std::set<std::string>& phantom_option_names();
+
+// The scan the options describe for an image of side nb: --type (default
+// 1), the angle counts (--angles, --np, --na, --ns; demo_scan's defaults),
+// the offsets (default 0) and --bin-center (default (nb + 1) / 2).
+scan scan_from_options(const options& o, int nb);
 
 struct phantom_case {
     scan geometry;

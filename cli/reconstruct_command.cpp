@@ -5,6 +5,7 @@
 // dimensions of side nb.
 #include "atomic_file.h"
 #include "commands.h"
+#include "format_option.h"
 #include "mat_file.h"
 #include "module_files.h"
 #include "module_run.h"
@@ -84,8 +85,7 @@ int reconstruct_command(const std::vector<std::string>& args) {
     const std::string method = o.required("method"), in_path = o.required("in"), out_path = o.required("out");
     if (method != "sirt" && method != "cgls" && method != "fbp") throw usage_error("--method must be sirt, cgls or fbp");
     if (o.has("filter") && method != "fbp") throw usage_error("--filter is an option of --method fbp");
-    const std::string format = o.text("format", "auto");
-    if (format != "auto" && format != "5" && format != "7.3") throw usage_error("--format must be auto, 5 or 7.3");
+    const mat_format format = format_option(o);
     require_writable_folder(out_path);
 
     std::vector<array_ptr> in;
@@ -99,8 +99,7 @@ int reconstruct_command(const std::vector<std::string>& args) {
     const array_ptr image = method == "fbp" ? filtered_backprojection(o, std::move(in), folder)
                                             : iterate(o, method, std::move(in), folder);
     if (!image) return 1;
-    write_mat_file(out_path, {{"image", image.get()}},
-                   format == "5" ? mat_format::v5 : format == "7.3" ? mat_format::v73 : mat_format::automatic);
+    write_mat_file(out_path, {{"image", image.get()}}, format);
     std::printf("image: %s written to %s\n", describe(image.get()).c_str(), out_path.c_str());
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "atomic_file.h"
 #include "byte_size.h"
 #include "commands.h"
+#include "format_option.h"
 #include "common/call_error.h"
 #include "common/inputs.h"
 #include "image_picture.h"
@@ -23,14 +24,6 @@
 
 namespace rayfold::cli {
 namespace {
-
-mat_format format_option(const options& o) {
-    const std::string f = o.text("format", "auto");
-    if (f == "auto") return mat_format::automatic;
-    if (f == "5") return mat_format::v5;
-    if (f == "7.3") return mat_format::v73;
-    throw usage_error("--format must be auto, 5 (what Octave writes with save -v7 or -v6) or 7.3, not '" + f + "'");
-}
 
 void write_picture(const std::string& png, const std::vector<embedded::array_ptr>& in, const mxArray* image,
                    const std::string& module) {

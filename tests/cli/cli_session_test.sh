@@ -21,8 +21,12 @@ done <<'TABLE'
 demo     --no-png                  run
 run      save.-v7.(and.-v6)        phantom
 phantom  --class.double|single     demo
+project  --bin-center.C            run
 TABLE
-"$rayfold" --help | grep -q "rayfold demo .*rayfold run\|rayfold run" || fail "--help does not list every command"
+help=$("$rayfold" --help)
+for command in demo run phantom reconstruct project; do
+  grep -q "^  rayfold $command " <<<"$help" || fail "--help does not list $command"
+done
 
 out=$("$rayfold" demo --quiet --no-png) || fail "demo --quiet exits with $?"
 grep -q "Entering first loop\|rayfold_lut32: running\|rayfold_lut32: finished" <<<"$out" && fail "demo --quiet shows the module's text or progress: $out"
@@ -42,6 +46,7 @@ demo --units inches|--units must be peak or physical, not 'inches'
 demo --blob 1,2,3|--blob takes y3,x3,y2,y1,sigma,amplitude with sigma > 0, not '1,2,3'
 run --module rayfold_lut32 --in a.mat --out b.mat --format 6|--format must be auto, 5 (what Octave writes with save -v7 or -v6) or 7.3, not '6'
 phantom --out p.mat --class int8|--class must be double or single, not 'int8'
+project --in a.mat --out b.mat --np 0|--np must be a whole number of at least 1, not '0'
 TABLE
 
 # A direct module on a terminal (script(1) gives it one): ", second loop" is

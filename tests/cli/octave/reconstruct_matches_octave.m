@@ -3,11 +3,8 @@
 % rayfold_sirt, rayfold_cgls or the filter and backprojector give in Octave,
 % bit for bit; options that do not fit the method are refused.
 % Arguments: the rayfold program, the Octave module folder, a scratch folder.
-addpath (fileparts (mfilename ('fullpath')));   % run_rayfold
-args = argv ();
-[program, mexdir, work] = deal (args{1:3});
-addpath (mexdir);
-mkdir (work);
+addpath (fileparts (mfilename ('fullpath')));   % run_rayfold, test_arguments
+[program, work] = test_arguments ();
 nb = 24; np = 1; na = 1; ns = 10; plri = 0; azii = 0; speci = 0.2; bin_center = 12.7; type = 5;
 blobs = [9 12 12 15 2 1; 16 12 12 9 3 0.5];
 for cls = {'double', 'single'}

@@ -1,0 +1,52 @@
+% "rayfold project" against rayfold_project in Octave: for each class the
+% projections the program writes are the module's bit for bit, beside the
+% nine parameters it was given or took by default, and the file goes on to
+% "rayfold run" as it is; the progress lines show unless --quiet; an image
+% with no side for the type, and a type without a preset, are refused.
+% Arguments: the rayfold program, the Octave module folder, a scratch folder.
+addpath (fileparts (mfilename ('fullpath')));   % run_rayfold, test_arguments
+[program, work] = test_arguments ();
+[a, b, c] = ndgrid (1:12);
+blob = exp (-((a - 5).^2 + (b - 7).^2 + (c - 6).^2) / 8);
+geometry = {'--type', '14', '--np', '2', '--na', '3', '--ns', '5', '--plri', '0.1', '--azii', '-0.2', ...
+            '--speci', '0.3', '--bin-center', '6.25'};
+given = {2, 3, 5, 0.1, -0.2, 0.3, 12, 6.25, 14};
+names = {'np', 'na', 'ns', 'plri', 'azii', 'speci', 'nb', 'bin_center', 'type'};
+for cls = {'double', 'single', 'int16'}
+  image = cast (100 * blob, cls{1});
+  in = fullfile (work, ['image_' cls{1} '.mat']);
+  out = fullfile (work, ['sino_' cls{1} '.mat']);
+  save ('-v7', in, 'image');
+  [status, text] = run_rayfold (program, 'project', '--in', in, '--out', out, geometry{:});
+  assert (status == 0, '%s: %s', cls{1}, text);
+  assert (! isempty (strfind (text, 'rayfold_project: running')) && ! isempty (strfind (text, 'rayfold_project: finished')), ...
+          'no progress lines: %s', text);
+  written = load (out);
+  expected = rayfold_project (image, given{:});
+  assert (strcmp (class (written.sino), class (expected)) && isequal (written.sino, expected), ...
+          '%s: other projections than in Octave', cls{1});
+  assert (isequal (cellfun (@(n) written.(n), names, 'UniformOutput', false), given), '%s: other parameters', cls{1});
+  [status, text] = run_rayfold (program, 'run', '--module', 'rayfold_direct64', '--in', out, '--out', ...
+                                fullfile (work, 'back.mat'), '--quiet');
+  assert (status == 0, 'run on the projections: %s', text);
+end
+
+% The defaults: type 1, 8 angles in each family, no offsets, the centre bin.
+image = rand (6, 6, 6, 6);
+save ('-v7', fullfile (work, 'four.mat'), 'image');
+[status, text] = run_rayfold (program, 'project', '--in', fullfile (work, 'four.mat'), '--out', ...
+                              fullfile (work, 'four_sino.mat'), '--quiet');
+assert (status == 0 && isempty (strfind (text, 'rayfold_project:')), 'defaults, --quiet: %s', text);
+written = load (fullfile (work, 'four_sino.mat'));
+defaults = {8, 8, 8, 0, 0, 0, 6, 3.5, 1};
+assert (isequal (cellfun (@(n) written.(n), names, 'UniformOutput', false), defaults), 'other default parameters');
+assert (isequal (written.sino, rayfold_project (image, defaults{:})), 'defaults: other projections than in Octave');
+
+refused = {{'--type', '14'}, 1, 'has 1296 elements; --type 14 needs nb^3 for a side nb'
+           {'--type', '9'}, 2, '--type: type 9 has no scan preset'};
+for k = 1:rows (refused)
+  [status, text] = run_rayfold (program, 'project', '--in', fullfile (work, 'four.mat'), '--out', ...
+                                fullfile (work, 'x.mat'), refused{k, 1}{:});
+  assert (status == refused{k, 2} && ! isempty (strfind (text, refused{k, 3})), 'project %s: status %d, %s', ...
+          strjoin (refused{k, 1}), status, text);
+end
