@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 modules=("$@")
-[ ${#modules[@]} -gt 0 ] || modules=(rayfold_lut32 rayfold_direct64 rayfold_direct64_legacy rayfold_direct32 rayfold_filter)
+[ ${#modules[@]} -gt 0 ] || modules=(rayfold_lut32 rayfold_direct64 rayfold_direct64_legacy rayfold_direct32 rayfold_filter rayfold_project
+                                       rayfold_iterate)
 build=${RAYFOLD_FUZZ_BUILD:-build-fuzz}
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
