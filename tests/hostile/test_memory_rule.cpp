@@ -83,7 +83,7 @@ const solver_row solver_rows[] = {
     {"SIRT, single", mxSINGLE_CLASS, 1, 4 + 16 + 8 + 8, 8 + 512, 4 + 32},
 };
 
-TEST(MemoryRule, TheSolverCoreCountsItsOwnBuffers) {
+TEST(MemoryRule, ACallFitsExactlyAtItsNeedInTheSolverCoreToo) {
     const double nb = 64;
     omp_set_num_threads(1);
     for (const solver_row& row : solver_rows) {
