@@ -46,18 +46,14 @@ inline void add_cells(float* __restrict out, int64_t n, const int32_t* __restric
 }
 
 // The same where each cell serves this one update (pass 1 of the 2-D
-// types): the cells of angle l along y for position x are formed in
-// registers, the very values a table would hold.
+// types): the cells of angle a along y for one x, whose term of x is
+// x_term, are formed in registers, the very values a table would hold.
 template <bool weighted>
-inline void add_rays(float* __restrict out, const ray_geometry& g, int64_t x, int32_t l,
-                     const float* __restrict row, float angle_weight) {
-    const double first = g.first_table[l - 1], second = g.second_table[l - 1];
-    const double offset = double(l - 1) * double(g.stride);
-    const int64_t n = g.y.length();
+inline void add_rays(float* __restrict out, int64_t n, const ray_angle a, float x_term, const float* __restrict dy,
+                     float second, const float* __restrict row, float angle_weight) {
     for (int64_t i = 0; i < n; ++i) {
-        const ray_cell c = ray_cell_at(g, x, i + 1, first, second, offset);
+        const ray_cell c = ray_cell_at(a, x_term, dy[i] * second);
         const int32_t h = std::max(c.index, 1);
-        // Both bins in one 64-bit load: half the loads of two separate ones.
         float left, right;
         two_bins(row + (h - 1), left, right);
         float term = sample(left, right, c.weight);
@@ -168,6 +164,17 @@ void first_pass_along_x(const lut_setup& s, const pass_shape& n, const kept_rows
     free_nested3(t.weight);
 }
 
+// Row x of V1 where pass 1 has one group (the 2-D types), its cells formed in registers.
+inline void rays_into_row(const lut_setup& s, const ray_geometry& t1, const ray_angle* angles, const float* dy,
+                          int64_t x, int64_t n, const float* sino, float* out, double divisor) {
+    const float dx = position_offset(t1.x.first + x - 1, t1.x_centre);
+    clear(out, n);
+    for (int32_t l = 1; l <= s.ns; ++l)
+        add_rays<true>(out, n, angles[l - 1], dx * t1.first_table[l - 1], dy, t1.second_table[l - 1], sino,
+                       s.ws[l - 1]);
+    finish(out, n, divisor);
+}
+
 // Pass 1, s family: V1[p][a][x][.] over y1, from the rows of sino. Its table
 // is made one x at a time, by the thread that then uses it for every (p, a)
 // slice: each cell is still computed once, but the whole table never has to
@@ -189,6 +196,11 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
     const int64_t strips = groups == 1 ? 0 : threads * strip;  // one group forms its cells in registers
     host::buffer<int32_t> strip_index(static_cast<size_t>(strips));
     host::buffer<float> strip_weight(static_cast<size_t>(strips));
+    // One group: each angle's constants and the offsets dy of y1, made once for every x.
+    host::buffer<ray_angle> angles(size_t(groups == 1 ? n.ns : 0));
+    host::buffer<float> dy(size_t(groups == 1 ? n.y1 : 0));
+    for (size_t l = 0; l < angles.size(); ++l) angles[l] = ray_angle_of(t1, int32_t(l + 1));
+    for (size_t i = 0; i < dy.size(); ++i) dy[i] = position_offset(t1.y.first + int64_t(i), t1.y_centre);
     host::pass_begins(1, n.nb);
     // The positions differ in how many groups keep them: the threads take them as they come free.
 #pragma omp parallel for schedule(dynamic) if (parallel) num_threads(int(threads))
@@ -199,10 +211,7 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
             continue;
         }
         if (groups == 1) {
-            float* out = v1 + k1.row(0, x) * n.y1;
-            clear(out, n.y1);
-            for (int32_t l = 1; l <= s.ns; ++l) add_rays<true>(out, t1, x, l, sino, s.ws[l - 1]);
-            finish(out, n.y1, divisor);
+            rays_into_row(s, t1, angles.data(), dy.data(), x, n.y1, sino, v1 + k1.row(0, x) * n.y1, divisor);
             host::slice_done();
             continue;
         }

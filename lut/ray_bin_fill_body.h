@@ -1,37 +1,67 @@
 // Filling one run of ray-bin cells, compiled wherever a pass fills its
 // runs (once per vector width there): the body of fill_ray_bin_run.
 // No include guard: it is meant to be included more than once.
+//
+// A cell is defined in double: dx = fl(x - x_centre), dy likewise,
+// t = fl(fl(dx * first) + fl(dy * second)), t' = fl(t + d); the ray hits
+// where |t| < d and 1 <= t' < nbins, with lower bin h = floor(t') and weight
+// fl(t' - h). Every operand there is a float, and a product, sum or
+// difference of two floats formed in double and rounded once to float is
+// the float operation's own correctly rounded result (double carries more
+// than twice float's precision). So the cells are formed in float, twice
+// the lanes of a register of doubles, with the very same values.
 
-// The cell of the ray through position (ix, iy) at the angle with cosine-side
-// factor `first`, sine-side `second` and bin offset `offset`.
+// The cell of one ray: index 0 where it misses, else h + offset.
 struct ray_cell {
     int32_t index;
     float weight;
 };
 
-inline ray_cell ray_cell_at(const ray_geometry& g, int64_t ix, int64_t iy, double first, double second,
-                            double offset) {
-    const double dd = g.d, top = g.nbins;
-    const double dx = fl(double(g.x.first + ix - 1) - double(g.x_centre));
-    const double dy = fl(double(g.y.first + iy - 1) - double(g.y_centre));
-    const double t = fl(double(fl(dx * first)) + double(fl(dy * second)));
-    const double t_shift = fl(t + dd);
-    // |t| < d (a NaN fails) and 1 <= floor(t') <= nbins - 1, i.e. 1 <= t' < nbins.
-    const bool hit = (std::fabs(t) < dd) & (t_shift >= 1.0) & (t_shift < top);
-    // Without branches, so that the loop vectorises: h is bin 1 on a miss, and on
-    // a hit t' >= 1, so floor(t') is its truncation.
-    const double h = trunc_i32(kept_or_zero(t_shift, hit) + kept_or_zero(1.0, !hit));
-    return {trunc_i32(h + offset) & -static_cast<int32_t>(hit), fl(kept_or_zero(t_shift - h, hit))};
+// What every ray of one angle shares.
+struct ray_angle {
+    float d;      // the half-width of the band, and the shift to t'
+    float below;  // nbins rounded up to a float: for a float t', t' < below exactly when t' < nbins
+    int32_t offset;  // where the angle's bins start: (l - 1) * stride
+};
+
+inline ray_angle ray_angle_of(const ray_geometry& g, int32_t l) {
+    float below = fl(double(g.nbins));
+    if (double(below) < double(g.nbins)) below = std::nextafter(below, INFINITY);
+    return {g.d, below, trunc_i32(double(l - 1) * double(g.stride))};
 }
 
-inline void fill_cells(const ray_geometry& g, int64_t outer, int32_t l, int32_t* index, float* weight) {
+// dx or dy of a position.
+inline float position_offset(int64_t position, float centre) { return fl(double(position) - double(centre)); }
+
+// The cell of the ray whose terms are fl(dx * first) and fl(dy * second).
+inline ray_cell ray_cell_at(const ray_angle a, float x_term, float y_term) {
+    const float t = x_term + y_term;
+    const float t_shift = t + a.d;
+    // |t| < d (a NaN fails) and 1 <= t' < nbins.
+    const bool hit = (std::fabs(t) < a.d) & (t_shift >= 1.0f) & (t_shift < a.below);
+    // Without branches, so that the loop vectorises: h is bin 1 on a miss, and on
+    // a hit t' >= 1, so floor(t') is its truncation, and t' - h is exact (h <= t' < 2h).
+    const int32_t h = trunc_i32(kept_or_zero(t_shift, hit) + kept_or_zero(1.0f, !hit));
+    return {(h + a.offset) & -static_cast<int32_t>(hit), kept_or_zero(t_shift - float(h), hit)};
+}
+
+inline void fill_cells(const ray_geometry& g, int64_t outer, int32_t l, int32_t* __restrict index,
+                       float* __restrict weight) {
     const bool x_fast = g.run == table_run::along_x;
-    const int64_t n_inner = x_fast ? g.x.length() : g.y.length();
-    const double first = g.first_table[l - 1], second = g.second_table[l - 1];
-    const double offset = double(l - 1) * double(g.stride);
-    for (int64_t inner = 1; inner <= n_inner; ++inner) {
-        const ray_cell c = ray_cell_at(g, x_fast ? inner : outer, x_fast ? outer : inner, first, second, offset);
-        weight[inner - 1] = c.weight;
-        index[inner - 1] = c.index;
-    }
+    const ray_angle a = ray_angle_of(g, l);
+    const float first = g.first_table[l - 1], second = g.second_table[l - 1];
+    const axis_range along = x_fast ? g.x : g.y;
+    const float along_centre = x_fast ? g.x_centre : g.y_centre, along_factor = x_fast ? first : second;
+    const float fixed_term = x_fast ? position_offset(g.y.first + outer - 1, g.y_centre) * second
+                                    : position_offset(g.x.first + outer - 1, g.x_centre) * first;
+    // One loop for each order of the terms, so that neither chooses per cell.
+    auto fill = [&](auto cell_of) {
+        for (int32_t inner = 0; inner < int32_t(along.length()); ++inner) {
+            const ray_cell c = cell_of(position_offset(along.first + inner, along_centre) * along_factor);
+            weight[inner] = c.weight;
+            index[inner] = c.index;
+        }
+    };
+    if (x_fast) fill([&](float term) { return ray_cell_at(a, term, fixed_term); });
+    else fill([&](float term) { return ray_cell_at(a, fixed_term, term); });
 }

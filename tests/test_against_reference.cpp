@@ -64,6 +64,8 @@ TEST(AgainstReference, EveryVectorWidth) {
     for (const scan& sc : {scan{{6, 5, 4, 0.1, 0.2, 0.3, 37, 19.0, 1}, "type 1, nb 37"},
                            scan{{1, 1, 90, 0.0, 0.0, 0.3, 70, 35.5, 7}, "type 7, nb 70"},
                            scan{{3, 2, 40, 0.1, 0.2, 0.3, 67, 34.0, 5}, "type 5, nb 67"},
+                           scan{{1, 1, 33, 0.1, 0.2, 0.3, 61, 24.25, 5}, "type 5, one group, bin_center off centre"},
+                           scan{{1, 1, 40, 0.1, 0.2, 0.7, 64, 40.5, 6}, "type 6, one group, bin_center off centre"},
                            scan{{5, 4, 3, 0.1, 0.2, 0.3, 41, 20.5, 14}, "type 14, nb 41"}})
         wide.push_back(sc);
     omp_set_num_threads(2);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <regex>
 
 using namespace testing_support;
@@ -49,6 +50,7 @@ TEST(RayBinTable, AcceptsExactlyTheBandInsideBothLimits) {
         {5, 3.0f, 1.5f, 8, 0, -1, "|t| > d while t' = 3.5 lies in [1, nbins)"},
         {3, 3.0f, 0.0f, 8, 0, -1, "d = 0: no ray qualifies"},
         {3, 3.0f, -1.0f, 8, 0, -1, "d < 0"},
+        {3, 3.0f, 16777216.0f, 16777217, 16777216, 0.0f, "t' = 2^24 < nbins = 2^24 + 1, which no float holds"},
     };
     for (const row& r : rows) {
         const cell c = one_cell(r.x, r.centre, r.d, r.nbins);
@@ -77,6 +79,47 @@ TEST(RayBinTable, EachProductIsNarrowedBeforeTheSum) {
         rayfold::build_ray_bin_table({{5, 5}, 4.0f, {5, 5}, 4.0f, 4.0f, 8, 1, first, second, 0.0f, rayfold::table_run::along_x});
     EXPECT_EQ(t.index_run(1, 1)[0], 4);
     EXPECT_EQ(t.weight_run(1, 1)[0], 0.0f);
+}
+
+// The cells are formed in float; they must be the cells of the definition,
+// which rounds each double result to float. Random geometries over wide
+// ranges of centres, half-widths and factors, both run directions, with
+// NaN and infinite half-widths among them.
+TEST(RayBinTable, CellsAreThoseOfTheDoubleDefinition) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> pick(0, 9);
+    auto any_float = [&] { return std::ldexp(unit(gen), pick(gen) * 3 - 12); };
+    const float specials[] = {NAN, INFINITY, -INFINITY, 0.0f, 1.0f};
+    int64_t hits = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int nbins = 2 + pick(gen) * 7 + (trial % 50 == 0 ? 16777215 : 0);
+        const float y_centre = any_float() * 40, x_centre = any_float() * 40;
+        const float d = trial % 20 == 0 ? specials[trial / 20 % 5] : std::fabs(any_float()) * float(nbins);
+        const float first[] = {any_float(), unit(gen), 1.0f}, second[] = {any_float(), unit(gen), -0x1p-25f};
+        const float stride = trial % 2 ? float(nbins) : 0.0f;
+        const rayfold::table_run run = trial % 3 ? rayfold::table_run::along_y : rayfold::table_run::along_x;
+        const rayfold::axis_range y{-3, 13}, x{2, 19};
+        rayfold::ray_bin_table t =
+            rayfold::build_ray_bin_table({y, y_centre, x, x_centre, d, nbins, 3, first, second, stride, run});
+        for (int iy = 1; iy <= int(y.length()); ++iy)
+            for (int ix = 1; ix <= int(x.length()); ++ix)
+                for (int l = 1; l <= 3; ++l) {
+                    const double dx = float(double(x.first + ix - 1) - double(x_centre));
+                    const double dy = float(double(y.first + iy - 1) - double(y_centre));
+                    const double tt = float(double(float(dx * first[l - 1])) + double(float(dy * second[l - 1])));
+                    const double shifted = float(tt + double(d));
+                    const double h = std::floor(shifted);
+                    const bool hit = std::fabs(tt) < double(d) && h >= 1 && h <= nbins - 1;
+                    const bool x_fast = run == rayfold::table_run::along_x;
+                    const int32_t index = t.index_run(x_fast ? iy : ix, l)[(x_fast ? ix : iy) - 1];
+                    const float weight = t.weight_run(x_fast ? iy : ix, l)[(x_fast ? ix : iy) - 1];
+                    ASSERT_EQ(index, hit ? int32_t(h + double(l - 1) * double(stride)) : 0) << trial;
+                    ASSERT_EQ(bits_of(weight), bits_of(hit ? float(shifted - h) : 0.0f)) << trial;
+                    hits += hit;
+                }
+    }
+    EXPECT_GT(hits, 10000) << "the geometries must reach the band often";
 }
 
 struct setup_case {
