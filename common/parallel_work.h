@@ -10,6 +10,15 @@ namespace rayfold {
 // Waking every thread costs more than a small call's whole work.
 inline bool worth_parallel(double inner_iterations) { return inner_iterations >= 262144.0; }
 
+// The same for a loop that also stores `values` into memory it has just
+// obtained, or scattered over the image: each first write to a page costs
+// a fault and a cleared page (on the virtual machines we measure on, some
+// 5 us a page, some 16 updates' time for each value), which the threads then
+// share too.
+inline bool worth_parallel(double inner_iterations, double values) {
+    return worth_parallel(inner_iterations + 16.0 * values);
+}
+
 // The threads a pass may use: the setting (OMP_NUM_THREADS), but no more
 // than the processors this process may run on. An absurd setting would
 // otherwise make the runtime fail to create its threads, or crash.

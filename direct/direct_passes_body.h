@@ -148,7 +148,8 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows&
     // of the second branch below stay inside work1.
     if (n.nb < 2) return clear(work2, k2.rows * n.y2 * n.y1);
     const double c = s.c;
-    const bool parallel = worth_parallel(double(k2.rows) * n.y2 * n.y1 * n.np);  // the work it really does
+    const double values = double(k2.rows) * n.y2 * n.y1;  // work2, just obtained
+    const bool parallel = worth_parallel(values * n.np, values);  // the work it really does
     const int64_t rows = k2.rows;
     host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
     with_exponent(s.e2, [&](auto e) { with_division_by(double(s.Pf), [&](auto divide) {

@@ -45,7 +45,7 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
     const int64_t run_stride = n.runs_along_y1 ? plane * n.y2 : plane;
     const int64_t other_stride = n.runs_along_y1 ? plane : plane * n.y2;
     const int64_t blocks = (n.y3 + image_block - 1) / image_block;
-    const bool parallel = worth_parallel(n.third_pass_work());
+    const bool parallel = worth_parallel(n.third_pass_work(), double(n.image()));
     const int threads = threads_for(double(other) * n.x3 * blocks);
     host::buffer<T> scratch(size_t(threads) * size_t(image_block * run));
     host::pass_begins(3, other * n.x3 * blocks);

@@ -75,10 +75,20 @@ inline void add_slices(float* __restrict out, int64_t n, const float* __restrict
 
 inline void clear(float* out, int64_t n) { std::fill(out, out + n, 0.0f); }
 
-// The rays of pass 2 (its cells run along x where y1 is full) and of pass 3.
-ray_geometry second_geometry(const lut_setup& s, const pass_shape& n) {
+// The x2 positions any group of V2 keeps, lowest to highest (empty where none is).
+inline axis_range positions_kept(const kept_rows& k2) {
+    axis_range x{INT32_MAX, INT32_MIN};
+    for (size_t g = 0; g < k2.span.size(); ++g)
+        if (k2.span[g].length() > 0) x = {std::min(x.first, k2.span[g].first), std::max(x.last, k2.span[g].last)};
+    return x.first <= x.last ? x : axis_range{1, 0};
+}
+
+// The rays of pass 2 over the x2 positions V2 keeps (its cells run along x
+// where y1 is full), and of pass 3. A table of pass 2 over every x2 would
+// be mostly unread where V2 keeps few (two in type 7).
+ray_geometry second_geometry(const lut_setup& s, const pass_shape& n, const axis_range& x2) {
     const table_run run = n.runs_along_y1 ? table_run::along_x : table_run::along_y;
-    return {s.ranges.y2, s.c, {1, s.nb}, s.c, s.c, s.nb, s.np, s.cp.data(), s.sp.data(), 0.0f, run};
+    return {s.ranges.y2, s.c, x2, s.c, s.c, s.nb, s.np, s.cp.data(), s.sp.data(), 0.0f, run};
 }
 
 ray_geometry third_geometry(const lut_setup& s) {
@@ -105,25 +115,26 @@ kept_rows second_rows(const lut_setup& s, const pass_shape& n) {
 // rows of V1 by index, and they stay whole.
 kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k2) {
     if (!n.runs_along_y1) return every_row(n.np * n.na, s.nb);
-    const ray_geometry g = second_geometry(s, n);
+    const ray_geometry g = second_geometry(s, n, positions_kept(k2));
+    const int64_t x_first = g.x.first, cells = g.x.length();
     host::buffer<row_span> span(size_t(n.np * n.na));
     std::fill(span.data(), span.data() + span.size(), no_positions);
     const int threads = threads_for(double(n.np));
-    host::buffer<int32_t> index(size_t(threads * n.nb));
-    host::buffer<float> weight(size_t(threads * n.nb));
+    host::buffer<int32_t> index(size_t(threads * cells));
+    host::buffer<float> weight(size_t(threads * cells));
     // Each p has its own groups, so threads never share a span. Its work:
     // the cells along x of each (p, y2), and for each a the positions it keeps.
-#pragma omp parallel for schedule(static) if (worth_parallel(double(n.np) * n.y2 * (n.nb + n.na * n.nb))) \
+#pragma omp parallel for schedule(static) if (worth_parallel(double(n.np) * n.y2 * (cells + n.na * cells))) \
     num_threads(threads)
     for (int64_t p = 1; p <= n.np; ++p) {
-        int32_t* h = index.data() + omp_get_thread_num() * n.nb;
-        float* w = weight.data() + omp_get_thread_num() * n.nb;
+        int32_t* h = index.data() + omp_get_thread_num() * cells;
+        float* w = weight.data() + omp_get_thread_num() * cells;
         for (int64_t k = 1; k <= n.y2; ++k) {
             fill_cells(g, k, int32_t(p), h, w);
             for (int64_t a = 1; a <= n.na; ++a) {
                 row_span kept = span[size_t((p - 1) * n.na + (a - 1))];  // a copy of its own: the loop vectorises
                 const row_span& read = k2.span[size_t(a - 1)];
-                for (int64_t x = read.first; x <= read.last; ++x) kept.take(h[x - 1], h[x - 1] >= 1);
+                for (int64_t x = read.first; x <= read.last; ++x) kept.take(h[x - x_first], h[x - x_first] >= 1);
                 span[size_t((p - 1) * n.na + (a - 1))] = kept;
             }
         }
@@ -164,15 +175,25 @@ void first_pass_along_x(const lut_setup& s, const pass_shape& n, const kept_rows
     free_nested3(t.weight);
 }
 
-// Row x of V1 where pass 1 has one group (the 2-D types), its cells formed in registers.
+// Row x of V1 where pass 1 has one group (the 2-D types), its cells formed
+// in registers. The sums build up in a block on the stack, aligned to a
+// cache line, and go into the row once: rows of neighbouring x, which
+// other threads form, share a line at each end, which a row of sums in
+// place would pass back and forth once per angle.
 inline void rays_into_row(const lut_setup& s, const ray_geometry& t1, const ray_angle* angles, const float* dy,
                           int64_t x, int64_t n, const float* sino, float* out, double divisor) {
+    constexpr int64_t block = 256;
+    alignas(64) float sums[block];
     const float dx = position_offset(t1.x.first + x - 1, t1.x_centre);
-    clear(out, n);
-    for (int32_t l = 1; l <= s.ns; ++l)
-        add_rays<true>(out, n, angles[l - 1], dx * t1.first_table[l - 1], dy, t1.second_table[l - 1], sino,
-                       s.ws[l - 1]);
-    finish(out, n, divisor);
+    for (int64_t first = 0; first < n; first += block) {
+        const int64_t m = std::min(block, n - first);
+        clear(sums, m);
+        for (int32_t l = 1; l <= s.ns; ++l)
+            add_rays<true>(sums, m, angles[l - 1], dx * t1.first_table[l - 1], dy + first, t1.second_table[l - 1],
+                           sino, s.ws[l - 1]);
+        finish(sums, m, divisor);
+        std::copy(sums, sums + m, out + first);
+    }
 }
 
 // Pass 1, s family: V1[p][a][x][.] over y1, from the rows of sino. Its table
@@ -242,8 +263,11 @@ void second_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, c
     // of the second branch below stay inside V1.
     if (n.nb < 2) return clear(v2, k2.rows * n.y2 * n.y1);
     const double divisor = fl(double(s.np));
-    ray_bin_table t2 = build_ray_bin_table(second_geometry(s, n));
-    const bool parallel = worth_parallel(double(k2.rows) * n.y2 * n.y1 * n.np);  // the work it really does
+    const ray_geometry g2 = second_geometry(s, n, positions_kept(k2));
+    const int64_t x_first = g2.x.first;
+    ray_bin_table t2 = build_ray_bin_table(g2);
+    const double values = double(k2.rows) * n.y2 * n.y1;  // V2, just obtained
+    const bool parallel = worth_parallel(values * n.np, values);  // the work it really does
     const int64_t rows = k2.rows;
     host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
     if (n.runs_along_y1) {
@@ -254,10 +278,10 @@ void second_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, c
             float* out = v2 + ((k - 1) * rows + r) * n.y1;
             clear(out, n.y1);
             for (int64_t p = 1; p <= n.np; ++p) {
-                const int32_t h = t2.index_run(k, p)[x - 1];
+                const int32_t h = t2.index_run(k, p)[x - x_first];
                 if (h < 1) continue;
                 const float* bins = v1 + k1.row((p - 1) * n.na + (a - 1), h) * n.y1;
-                add_slices<true>(out, n.y1, bins, bins + n.y1, t2.weight_run(k, p)[x - 1], s.wp[p - 1]);
+                add_slices<true>(out, n.y1, bins, bins + n.y1, t2.weight_run(k, p)[x - x_first], s.wp[p - 1]);
             }
             finish(out, n.y1, divisor);
             host::slice_done();
@@ -272,7 +296,7 @@ void second_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, c
             float* out = v2 + r * n.y2;
             clear(out, n.y2);
             for (int64_t p = 1; p <= n.np; ++p)
-                add_cells<true>(out, n.y2, t2.index_run(x, p), t2.weight_run(x, p),
+                add_cells<true>(out, n.y2, t2.index_run(x - x_first + 1, p), t2.weight_run(x - x_first + 1, p),
                                 v1 + k1.row((p - 1) * n.na + (a - 1), 1), s.wp[p - 1]);
             finish(out, n.y2, divisor);
             host::slice_done();
