@@ -124,6 +124,8 @@ TEST(ThreadCount, DoesNotChangeAnyImage) {
         {8, 8, 8, 0.1, 0.2, 0.3, 32, 16.5, 3},  {8, 8, 8, 0.1, 0.2, 0.3, 33, 16.5, 4},
         {8, 8, 64, 0.1, 0.2, 0.3, 64, 32.5, 5}, {8, 8, 64, 0.1, 0.2, 0.3, 65, 33.0, 6},
         {2, 2, 64, 0.1, 0.2, 0.3, 64, 32.5, 7}, {8, 8, 8, 0.1, 0.2, 0.3, 48, 24.5, 14},
+        // One group, as a 2-D scan is: every pass on several threads.
+        {1, 1, 60, 0.1, 0.2, 0.3, 128, 64.5, 5}, {1, 1, 60, 0.1, 0.2, 0.3, 128, 60.0, 7},
     };
     for (const std::string& m : embedded::module_names()) {
         for (const scalars& s : larger) {
