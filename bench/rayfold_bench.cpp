@@ -44,6 +44,7 @@ const bench_case cases[] = {
     {"4-D type 1, nb 128, 16 angles", 1, 128, 16, 16, 16},
     {"3-D type 14, nb 128, 32/32/16", 14, 128, 32, 32, 16},
     {"2-D type 7, nb 256, ns 180", 7, 256, 1, 1, 180},
+    {"2-D type 7, nb 128, ns 180", 7, 128, 1, 1, 180},
 };
 
 // The inner iterations of the three passes: each pass visits every target
