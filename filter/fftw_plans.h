@@ -1,10 +1,11 @@
-// FFTW's real transforms for one float type, behind owners that release
-// their plans and arrays on every path out of a call. FFTW's planner is not
+// FFTW's transforms for one float type, behind owners that release their
+// plans and arrays on every path out of a call. FFTW's planner is not
 // thread-safe (only executing a plan is), so plans are made and destroyed
 // under one lock; a call makes its plans once, on the calling thread, and
 // its threads share them through the new-array execute functions. Plans are
 // made with FFTW_ESTIMATE: the planner then picks the same algorithm on
 // every call, so a result never depends on timings measured at planning.
+// The complex transforms (out of place) leave their input as it was.
 #pragma once
 
 #include <fftw3.h>
@@ -29,8 +30,12 @@ struct fftw_api<double> {
     static void free(void* p) { fftw_free(p); }
     static plan r2c(int n, double* in, complex* out) { return fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
     static plan c2r(int n, complex* in, double* out) { return fftw_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE); }
+    static plan dft(int n, complex* in, complex* out, int sign) {
+        return fftw_plan_dft_1d(n, in, out, sign, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
+    }
     static void execute_r2c(plan p, double* in, complex* out) { fftw_execute_dft_r2c(p, in, out); }
     static void execute_c2r(plan p, complex* in, double* out) { fftw_execute_dft_c2r(p, in, out); }
+    static void execute_dft(plan p, complex* in, complex* out) { fftw_execute_dft(p, in, out); }
     static void destroy(plan p) { fftw_destroy_plan(p); }
 };
 
@@ -42,8 +47,12 @@ struct fftw_api<float> {
     static void free(void* p) { fftwf_free(p); }
     static plan r2c(int n, float* in, complex* out) { return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
     static plan c2r(int n, complex* in, float* out) { return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE); }
+    static plan dft(int n, complex* in, complex* out, int sign) {
+        return fftwf_plan_dft_1d(n, in, out, sign, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
+    }
     static void execute_r2c(plan p, float* in, complex* out) { fftwf_execute_dft_r2c(p, in, out); }
     static void execute_c2r(plan p, complex* in, float* out) { fftwf_execute_dft_c2r(p, in, out); }
+    static void execute_dft(plan p, complex* in, complex* out) { fftwf_execute_dft(p, in, out); }
     static void destroy(plan p) { fftwf_destroy_plan(p); }
 };
 
@@ -65,37 +74,28 @@ private:
     T* data_;
 };
 
-// The forward and inverse plan of length n, made on the arrays given (which
-// planning with FFTW_ESTIMATE leaves untouched).
+// One plan, made by `make` (on arrays that planning with FFTW_ESTIMATE
+// leaves untouched) and destroyed under the planner's lock.
 template <class R>
-class fftw_plan_pair {
+class fftw_plan_owner {
 public:
-    using api = fftw_api<R>;
-    fftw_plan_pair(int n, R* real, typename api::complex* spectrum) {
+    using plan = typename fftw_api<R>::plan;
+    template <class Make>
+    explicit fftw_plan_owner(Make make) {
         std::lock_guard<std::mutex> hold(fftw_planner_lock());
-        forward_ = api::r2c(n, real, spectrum);
-        inverse_ = api::c2r(n, spectrum, real);
-        if (!forward_ || !inverse_) {
-            release();
-            throw std::bad_alloc();
-        }
+        plan_ = make();
+        if (!plan_) throw std::bad_alloc();
     }
-    ~fftw_plan_pair() {
+    ~fftw_plan_owner() {
         std::lock_guard<std::mutex> hold(fftw_planner_lock());
-        release();
+        fftw_api<R>::destroy(plan_);
     }
-    fftw_plan_pair(const fftw_plan_pair&) = delete;
-    fftw_plan_pair& operator=(const fftw_plan_pair&) = delete;
-    typename api::plan forward() const { return forward_; }
-    typename api::plan inverse() const { return inverse_; }
+    fftw_plan_owner(const fftw_plan_owner&) = delete;
+    fftw_plan_owner& operator=(const fftw_plan_owner&) = delete;
+    plan get() const { return plan_; }
 
 private:
-    void release() {
-        if (forward_) api::destroy(forward_);
-        if (inverse_) api::destroy(inverse_);
-        forward_ = inverse_ = nullptr;
-    }
-    typename api::plan forward_ = nullptr, inverse_ = nullptr;
+    plan plan_;
 };
 
 }  // namespace rayfold

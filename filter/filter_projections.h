@@ -11,14 +11,15 @@
 namespace rayfold {
 
 // g[j*nb + i] for every projection j < projections. Projections are shared
-// among the threads; each is filtered by one thread alone with the same
-// plans, so the result does not depend on the thread count, and a NaN or
-// an infinity reaches no other projection than its own.
+// among the threads two by two, each pair by one thread with the same plans,
+// so the result does not depend on the thread count; two of a pair share one
+// complex transform only where that cannot spread a NaN or an infinity, nor
+// noticeably more rounding, from one to the other (projection_pairs.h).
 template <class R>
 void filter_projections(const R* sino, R* g, size_t projections, int nb, const filter_request& request);
 
 // The bytes a call holds at its peak besides sino and g: the response and
-// each thread's padded projection and spectrum.
+// each thread's padded projection, its spectrum and a padded pair.
 double filter_work_bytes(int nb, size_t bytes_per_value);
 
 }  // namespace rayfold

@@ -28,8 +28,8 @@ void band_limited_ramp(int n, double* response) {
         kernel.get()[j] = lag == 0 ? 0.25 : lag % 2 ? -1.0 / (pi * pi * double(lag) * double(lag)) : 0.0;
     }
     {
-        fftw_plan_pair<double> plans(n, kernel.get(), spectrum.get());
-        fftw_execute_dft_r2c(plans.forward(), kernel.get(), spectrum.get());
+        const fftw_plan_owner<double> forward([&] { return fftw_api<double>::r2c(n, kernel.get(), spectrum.get()); });
+        fftw_execute_dft_r2c(forward.get(), kernel.get(), spectrum.get());
     }
     for (int k = 0; k <= n / 2; ++k) response[k] = spectrum.get()[k][0];  // the kernel is even: real
 }
@@ -43,7 +43,7 @@ int padded_length(int nb) {
 }
 
 host::buffer<double> filter_response(int n, const filter_request& request) {
-    host::buffer<double> response(size_t(n / 2 + 1));
+    host::buffer<double> response{size_t(n)};
     // 2-D: the band-limited ramp. 3-D and 4-D: |w|^(D-1) sampled on the
     // padded grid, which is 0 at w = 0 as the true response is. The
     // band-limited kernels of |w|^2 and |w|^3 differ from it by less than 1 %
@@ -58,6 +58,7 @@ host::buffer<double> filter_response(int n, const filter_request& request) {
         const double w = 2 * pi * k / n;  // radians per bin
         response[k] *= scale * (k == 0 ? 1.0 : window_factor(request.window, w, request.scaling));
     }
+    for (int k = n / 2 + 1; k < n; ++k) response[k] = response[n - k];
     return response;
 }
 

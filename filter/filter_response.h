@@ -23,8 +23,10 @@ struct filter_request {
 // FFTW runs at its fast radices.
 int padded_length(int nb);
 
-// n / 2 + 1 real factors, one for each frequency k / n (k = 0..n/2) of a
-// transform of length n, the inverse transform's 1 / n included.
+// n real factors, one for each frequency k / n of a transform of length n
+// (k = 0..n-1), the inverse transform's 1 / n included. The response is
+// even: factor n - k is factor k, so the real transforms read the first
+// n / 2 + 1 and the complex ones all n.
 host::buffer<double> filter_response(int n, const filter_request& request);
 
 }  // namespace rayfold

@@ -94,9 +94,10 @@ TEST(filter_windows, none_is_no_filtering) {
     }
 }
 
-// Each projection is filtered by one thread alone with the same plans: the
-// result is the same bit for bit for any thread count, and a NaN or an
-// infinity stays within its own projection.
+// Each pair of projections is filtered by one thread with the same plans:
+// the result is the same bit for bit for any thread count, and a NaN or an
+// infinity stays within its own projection. Its partner then goes alone and
+// gets the bits of a call of its own.
 TEST(filter_threads, same_bits_for_any_thread_count_and_bad_values_stay_home) {
     const int nb = 64;
     std::vector<double> sino = testing_support::test_sinogram(size_t(nb) * 4099, 11);  // enough to go parallel
@@ -115,8 +116,18 @@ TEST(filter_threads, same_bits_for_any_thread_count_and_bad_values_stay_home) {
         const std::vector<double> v = filtered(filter_call(bad, cls, nb, 2, "Hann"));
         for (size_t i = 0; i < got.size(); ++i) {
             const size_t projection = i / nb;
-            if (projection == 10 || projection == 20) EXPECT_TRUE(std::isnan(v[i])) << i;
-            else ASSERT_EQ(got[i], one[i]) << "value " << i;
+            if (projection == 10 || projection == 20) {
+                EXPECT_TRUE(std::isnan(v[i])) << i;
+            } else if (projection != 11 && projection != 21) {
+                ASSERT_EQ(got[i], one[i]) << "value " << i;
+            }
+        }
+        for (long partner : {11, 21}) {
+            const std::vector<double> alone(sino.begin() + partner * nb, sino.begin() + (partner + 1) * nb);
+            const embedded::call_result own = filter_call(alone, cls, nb, 2, "Hann");
+            EXPECT_EQ(std::vector<uint64_t>(got.begin() + partner * nb, got.begin() + (partner + 1) * nb),
+                      testing_support::bits(own.outputs[0].get()))
+                << "projection " << partner;
         }
     }
     omp_set_num_threads(omp_get_num_procs());
