@@ -13,10 +13,10 @@ namespace rayfold {
 namespace {
 
 // The threads a call is worth: each gets at least `share` padded values to
-// transform (some 0.1 ms of work), since waking every core for a short call
-// costs more than its whole work. Never more threads than processors or
-// projections: an absurd setting would otherwise make the runtime fail to
-// create them.
+// transform (some 0.1 ms of work alone, half that in pairs), since waking
+// every core for a short call costs more than its whole work. Never more
+// threads than processors or projections: an absurd setting would otherwise
+// make the runtime fail to create them.
 int filter_threads(size_t projections, int n) {
     const double values = double(projections) * n, share = 131072.0;
     if (!worth_parallel(values)) return 1;

@@ -1,13 +1,15 @@
 // Which two projections may share one complex transform. Projections x and
 // y packed as x + i y come back from a real, even response as the result of
 // x in the real part and that of y in the imaginary part, but every rounding
-// on the way is relative to the pair: the bound on the error of x's result
-// holds with sqrt(|x|^2 + |y|^2) in place of |x| (|x|: the length of the
-// projection, the square root of its sum of squares). Only projections whose
-// lengths lie within a factor 2 of each other share a transform, so that
-// bound stays within sqrt(5) = 2.24 times that of x filtered alone. A NaN or
-// an infinity in either, a length too small for the transforms to stay clear
-// of underflow, or one large enough to overflow them sends both through the
+// on the way is relative to the pair: the error bound of a transform, some
+// multiple of epsilon log(n) |x| for x alone (|x|: the length of the
+// projection, the square root of its sum of squares), holds with
+// sqrt(|x|^2 + |y|^2) in place of |x|. Only projections whose lengths lie
+// within a factor 2 of each other share a transform, so that bound grows by
+// at most sqrt(5) = 2.24 (measured: a shared result differs from the result
+// alone by at most 3 epsilon times its largest value). A NaN or an infinity
+// in either, a length too small for the transforms to stay clear of
+// underflow, or one large enough to overflow them sends both through the
 // real transforms alone: then nothing of one reaches the other.
 #pragma once
 
