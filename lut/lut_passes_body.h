@@ -52,7 +52,7 @@ template <bool weighted>
 inline void add_rays(float* __restrict out, int64_t n, const ray_angle a, float x_term, const float* __restrict dy,
                      float second, const float* __restrict row, float angle_weight) {
     for (int64_t i = 0; i < n; ++i) {
-        const ray_cell c = ray_cell_at(a, x_term, dy[i] * second);
+        const ray_cell c = ray_cell_at(a, x_term, ray_term(dy[i], second));
         const int32_t h = std::max(c.index, 1);
         float left, right;
         two_bins(row + (h - 1), left, right);
@@ -189,7 +189,7 @@ inline void rays_into_row(const lut_setup& s, const ray_geometry& t1, const ray_
         const int64_t m = std::min(block, n - first);
         clear(sums, m);
         for (int32_t l = 1; l <= s.ns; ++l)
-            add_rays<true>(sums, m, angles[l - 1], dx * t1.first_table[l - 1], dy + first, t1.second_table[l - 1],
+            add_rays<true>(sums, m, angles[l - 1], ray_term(dx, t1.first_table[l - 1]), dy + first, t1.second_table[l - 1],
                            sino, s.ws[l - 1]);
         finish(sums, m, divisor);
         std::copy(sums, sums + m, out + first);

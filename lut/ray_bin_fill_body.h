@@ -2,14 +2,12 @@
 // runs (once per vector width there): the body of fill_ray_bin_run.
 // No include guard: it is meant to be included more than once.
 //
-// A cell is defined in double: dx = fl(x - x_centre), dy likewise,
-// t = fl(fl(dx * first) + fl(dy * second)), t' = fl(t + d); the ray hits
-// where |t| < d and 1 <= t' < nbins, with lower bin h = floor(t') and weight
-// fl(t' - h). Every operand there is a float, and a product, sum or
-// difference of two floats formed in double and rounded once to float is
-// the float operation's own correctly rounded result (double carries more
-// than twice float's precision). So the cells are formed in float, twice
-// the lanes of a register of doubles, with the very same values.
+// A cell: dx = fl(x - x_centre), dy likewise, t = fl(fl(dx * first) +
+// fl(dy * second)), t' = fl(t + d), every operation in double and each
+// result narrowed where written; the ray hits where |t| < d and
+// 1 <= t' < nbins, with lower bin h = floor(t') and weight fl(t' - h).
+// What is the same for a whole run (an angle's constants, the term of the
+// fixed position) is formed once, outside the loop over the run.
 
 // The cell of one ray: index 0 where it misses, else h + offset.
 struct ray_cell {
@@ -19,30 +17,31 @@ struct ray_cell {
 
 // What every ray of one angle shares.
 struct ray_angle {
-    float d;      // the half-width of the band, and the shift to t'
-    float below;  // nbins rounded up to a float: for a float t', t' < below exactly when t' < nbins
+    double d;        // the half-width of the band, and the shift to t'
+    double top;      // nbins
     int32_t offset;  // where the angle's bins start: (l - 1) * stride
 };
 
 inline ray_angle ray_angle_of(const ray_geometry& g, int32_t l) {
-    float below = fl(double(g.nbins));
-    if (double(below) < double(g.nbins)) below = std::nextafter(below, INFINITY);
-    return {g.d, below, trunc_i32(double(l - 1) * double(g.stride))};
+    return {double(g.d), double(g.nbins), trunc_i32(double(l - 1) * double(g.stride))};
 }
 
 // dx or dy of a position.
 inline float position_offset(int64_t position, float centre) { return fl(double(position) - double(centre)); }
 
+// fl(offset * factor): one of the two terms of t.
+inline float ray_term(float offset, float factor) { return fl(double(offset) * double(factor)); }
+
 // The cell of the ray whose terms are fl(dx * first) and fl(dy * second).
 inline ray_cell ray_cell_at(const ray_angle a, float x_term, float y_term) {
-    const float t = x_term + y_term;
-    const float t_shift = t + a.d;
-    // |t| < d (a NaN fails) and 1 <= t' < nbins.
-    const bool hit = (std::fabs(t) < a.d) & (t_shift >= 1.0f) & (t_shift < a.below);
+    const double t = fl(double(x_term) + double(y_term));
+    const double t_shift = fl(t + a.d);
+    // |t| < d (a NaN fails) and 1 <= floor(t') <= nbins - 1, i.e. 1 <= t' < nbins.
+    const bool hit = (std::fabs(t) < a.d) & (t_shift >= 1.0) & (t_shift < a.top);
     // Without branches, so that the loop vectorises: h is bin 1 on a miss, and on
-    // a hit t' >= 1, so floor(t') is its truncation, and t' - h is exact (h <= t' < 2h).
-    const int32_t h = trunc_i32(kept_or_zero(t_shift, hit) + kept_or_zero(1.0f, !hit));
-    return {(h + a.offset) & -static_cast<int32_t>(hit), kept_or_zero(t_shift - float(h), hit)};
+    // a hit t' >= 1, so floor(t') is its truncation.
+    const int32_t h = trunc_i32(kept_or_zero(t_shift, hit) + kept_or_zero(1.0, !hit));
+    return {(h + a.offset) & -static_cast<int32_t>(hit), fl(kept_or_zero(t_shift - double(h), hit))};
 }
 
 inline void fill_cells(const ray_geometry& g, int64_t outer, int32_t l, int32_t* __restrict index,
@@ -52,12 +51,12 @@ inline void fill_cells(const ray_geometry& g, int64_t outer, int32_t l, int32_t*
     const float first = g.first_table[l - 1], second = g.second_table[l - 1];
     const axis_range along = x_fast ? g.x : g.y;
     const float along_centre = x_fast ? g.x_centre : g.y_centre, along_factor = x_fast ? first : second;
-    const float fixed_term = x_fast ? position_offset(g.y.first + outer - 1, g.y_centre) * second
-                                    : position_offset(g.x.first + outer - 1, g.x_centre) * first;
+    const float fixed_term = x_fast ? ray_term(position_offset(g.y.first + outer - 1, g.y_centre), second)
+                                    : ray_term(position_offset(g.x.first + outer - 1, g.x_centre), first);
     // One loop for each order of the terms, so that neither chooses per cell.
     auto fill = [&](auto cell_of) {
         for (int32_t inner = 0; inner < int32_t(along.length()); ++inner) {
-            const ray_cell c = cell_of(position_offset(along.first + inner, along_centre) * along_factor);
+            const ray_cell c = cell_of(ray_term(position_offset(along.first + inner, along_centre), along_factor));
             weight[inner] = c.weight;
             index[inner] = c.index;
         }
