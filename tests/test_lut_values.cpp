@@ -81,8 +81,8 @@ TEST(RayBinTable, EachProductIsNarrowedBeforeTheSum) {
     EXPECT_EQ(t.weight_run(1, 1)[0], 0.0f);
 }
 
-// The cells are formed in float; they must be the cells of the definition,
-// which rounds each double result to float. Random geometries over wide
+// The cells, formed with each run's constants hoisted, must be the cells of
+// the definition, which rounds each double result to float. Random geometries over wide
 // ranges of centres, half-widths and factors, both run directions, with
 // NaN and infinite half-widths among them.
 TEST(RayBinTable, CellsAreThoseOfTheDoubleDefinition) {
