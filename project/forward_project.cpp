@@ -1,7 +1,9 @@
 #include "forward_project.h"
 
+#include "common/narrowing.h"
 #include "common/parallel_work.h"
 #include "common/vector_width.h"
+#include "direct/bin_lookup.h"
 #include "direct/direct_rounding.h"
 #include "host/host_buffer.h"
 #include "host/interrupt.h"
@@ -33,6 +35,8 @@
 //                                          or [y1][a][x2][y2]
 //   U1: [p][a][x1][y1]                   sino: [p][a][s][b]
 // with the run along y1 when it is full, else along y2, and o the other.
+// U2 holds, for each a, only the x2 bins its rays reach (pass 2 reads no
+// other); the image is copied into its order a block of slices o at a time.
 // Sums are in double. The work volumes hold 32-bit floats, as the
 // backprojectors' do, in both widths (a value is rounded once, when it is
 // stored); image and projections are of T.
@@ -57,12 +61,30 @@ void data_weights(const Rays& rays, T* weights) {
                 weights[s + (a + p * e.na) * e.ns] = stored_as<T>(rays.s_weight(s) * rays.p_weight(p) / counts);
 }
 
+namespace {
+
+// What a pass holds for each thread: its strip of cells (one column where
+// the pass has one slice) and its sums.
+double pass_thread_bytes(double groups, double n_x, double n_y, double run, double nb, int threads) {
+    const double cells = groups == 1 ? n_y : n_x * n_y;
+    return threads * (8.0 * cells + 8.0 * nb * std::min(run, double(run_chunk)));
+}
+
+}  // namespace
+
 double forward_project_work_bytes(const scan_extents<double>& e, int element_bytes, int threads) {
-    const double volumes = std::max(element_bytes * e.image() + 4.0 * e.second_volume(),
-                                    4.0 * (e.second_volume() + e.first_volume()));
-    const double cells = std::max({e.nb * e.y1, e.nb * e.y2, e.x3 * e.y3});
-    const double per_thread = 8.0 * cells + 8.0 * e.nb * std::min(std::max(e.y1, e.y2), double(run_chunk));
-    return volumes + threads * per_thread;
+    // y1 holds nb positions when the runs follow it (where nb is 1, the runs
+    // and slices are single either way).
+    const bool along_y1 = e.y1 == e.nb;
+    const double run = along_y1 ? e.y1 : e.y2, other = along_y1 ? e.y2 : e.y1;
+    const double slice = element_bytes * e.x3 * e.y3 * run;
+    const double copy = slice * copied_slices(other, slice);
+    const double spans = 24.0 * e.na;  // the x2 bins each a angle reaches, and where its rows begin
+    const double u2 = 4.0 * e.second_volume_kept(), u1 = 4.0 * e.first_volume();
+    const double third = copy + u2 + pass_thread_bytes(other, e.x3, e.y3, run, e.nb, threads);
+    const double second = u2 + u1 + pass_thread_bytes(e.na, e.nb, e.y2, along_y1 ? e.y1 : 1.0, e.nb, threads);
+    const double first = u1 + pass_thread_bytes(e.np * e.na, e.nb, e.y1, 1.0, e.nb, threads);
+    return spans + std::max({third, second, first});
 }
 
 template void forward_project<float, lut_rays>(const lut_rays&, const float*, float*);

@@ -39,7 +39,8 @@ void project_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     const bool converted = mxGetClassID(prhs[0]) != id;
     const scan_extents<double> d = extents_of<double>(*c.preset, c.np, c.na, c.ns, c.nb);
     const double outputs = bytes * (d.nb * d.ns * d.na * d.np + d.ns * d.na * d.np);
-    require_memory(peak_bytes(outputs + bytes * (converted ? d.image() : 0.0) +
+    const double tables = c.single ? lut_setup_bytes(d) : direct_setup_bytes(d);
+    require_memory(peak_bytes(outputs + bytes * (converted ? d.image() : 0.0) + tables +
                                   forward_project_work_bytes(d, int(bytes), pass_threads()),
                               outputs, host::result_copies));
 

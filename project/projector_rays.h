@@ -7,6 +7,7 @@
 
 #include "direct/direct_setup.h"
 #include "lut/lut_setup.h"
+#include "lut/ray_bin_table.h"
 #include "lut/scan_extents.h"
 
 #include <cstdint>
@@ -23,19 +24,29 @@ struct pass_cells {
 
 // Pass 1 reads the bins of sino over the s family into (x1, y1), pass 2 the
 // x1 axis over the p family into (x2, y2), pass 3 the x2 axis over the a
-// family into (x3, y3). fill() gives, for angle l (from 0) of a pass, the
-// lower bin h of every position (0 where the ray misses) and the weight w
-// of bin h + 1, position (ix, iy) at ix * n_y + iy; with a range of ix
-// given, those positions alone.
+// family into (x3, y3). geometry() gives what the rays of a pass are made
+// from; the passes form each cell from it (transposed_pass_body.h): for
+// angle l (from 0) the lower bin h of a position (0 where the ray misses)
+// and the weight w of bin h + 1.
 struct lut_rays {
     lut_setup s;
     float bin_center;
     pass_shape extents() const;
     pass_cells cells(int pass) const;
-    void fill(int pass, int64_t l, int32_t* index, float* weight, int64_t ix_first = 0, int64_t ix_end = INT64_MAX) const;
+    ray_geometry geometry(int pass) const;
     // The angle weights of passes 1 and 2, as the module applies them.
     double s_weight(int64_t k) const { return s.ws[size_t(k)]; }
     double p_weight(int64_t i) const { return s.wp[size_t(i)]; }
+};
+
+// A direct pass's rays: position x = x_first + ix, y = y_first + iy, offsets
+// rounded to 32 bits, t = dx * first[l] + dy * second[l], looked up with
+// limit Z, exactly as the direct passes form them.
+struct direct_pass_geometry {
+    int64_t x_first, y_first;
+    const float* first;
+    const float* second;
+    double Z;
 };
 
 struct direct_rays {
@@ -43,7 +54,7 @@ struct direct_rays {
     double bin_center;
     pass_shape extents() const;
     pass_cells cells(int pass) const;
-    void fill(int pass, int64_t l, int32_t* index, float* weight, int64_t ix_first = 0, int64_t ix_end = INT64_MAX) const;
+    direct_pass_geometry geometry(int pass) const;
     double s_weight(int64_t k) const;
     double p_weight(int64_t i) const;
 };

@@ -19,6 +19,8 @@
 // formed together: one ray lookup serves the whole run with vector loads.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace rayfold {
@@ -26,20 +28,42 @@ namespace rayfold {
 // Where a pass reads and writes, strides counted in elements.
 //   source(g, ix, iy, r) at in + g * in_g + ix * in_x + iy * in_y + r
 //   row(g, l, b, r)      at out + g * out_g + l * out_l + b * out_b + r
-// for g < groups, r < run, b < nbins (bin b + 1 of the detector).
+// for g < groups, r < run, b < nbins (bin b + 1 of the detector). A volume
+// that holds only some bins of each row (a span per slice or angle, one
+// after another) names, instead of g * in_g or l * out_l, the place its bin
+// 1 would have: in_rows[g] * in_x, out_rows[l] * out_b. A pass over a
+// block of the slices writes slice g at out_g_first + g of the output.
 struct pass_layout {
     int64_t groups, run, nbins;
     int64_t in_g, in_x, in_y;
     int64_t out_g, out_l, out_b;
+    const int64_t* in_rows = nullptr;
+    const int64_t* out_rows = nullptr;
+    int64_t out_g_first = 0;
+    int64_t source_at(int64_t g) const { return in_rows ? in_rows[g] * in_x : g * in_g; }
+    int64_t row_at(int64_t g, int64_t l) const {
+        return (out_g_first + g) * out_g + (out_rows ? out_rows[l] * out_b : l * out_l);
+    }
 };
 
 // A run is formed this many slices at a time, so that their sums stay in cache.
 inline constexpr int64_t run_chunk = 64;
 
+// How many of pass 3's slices of the image are copied into its order at a
+// time: all of them where they take at most 64 MiB, else an eighth of them
+// or as many as 64 MiB hold, whichever is more. The copy then adds little
+// to the image it is made from, and each block still gives every thread
+// work.
+inline double copied_slices(double slices, double slice_bytes) {
+    const double budget = 64.0 * 1024.0 * 1024.0;
+    return std::min(slices, std::max({std::ceil(slices / 8.0), std::floor(budget / slice_bytes), 1.0}));
+}
+
 // The bins (from 1) of a detector row that can be other than zero: those
 // some ray reaches. Empty when first > last.
 struct bin_span {
     int64_t first, last;
+    int64_t length() const { return last >= first ? last - first + 1 : 0; }
 };
 
 }  // namespace rayfold

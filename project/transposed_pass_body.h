@@ -3,17 +3,76 @@
 // namespace of its own, after the headers it needs.
 // No include guard: it is meant to be included more than once.
 
-// For each angle, the bins its rays reach, from the hits of its strip.
+#include "lut/ray_bin_fill_body.h"
+
+// The cells of column ix (from 0) of a pass at angle l (from 0), the very
+// bins and weights of the backprojector: position iy at index[iy] and
+// weight[iy]. Formed here, at the passes' vector width.
+inline void fill_column(const lut_rays&, const ray_geometry& g, int64_t, int64_t l, int64_t ix,
+                        int32_t* __restrict index, float* __restrict weight) {
+    fill_cells(g, ix + 1, int32_t(l + 1), index, weight);
+}
+
+// The weight pos - ib is exact in 32 bits: pos is a 32-bit float in [1, N)
+// and ib its whole part.
+inline void fill_column(const direct_rays& rays, const direct_pass_geometry& g, int64_t n_y, int64_t l, int64_t ix,
+                        int32_t* __restrict index, float* __restrict weight) {
+    const double first = g.first[l], second = g.second[l], c = rays.s.c, Z = g.Z;
+    const int32_t y_first = int32_t(g.y_first), N = rays.s.N;
+    const double dx = rounded_in_double_build<double>(double(g.x_first + ix) - c);
+    // Positions are 32-bit: from int32_t the loop vectorises without 64-bit integer conversions.
+    for (int32_t iy = 0; iy < int32_t(n_y); ++iy) {
+        const double dy = rounded_in_double_build<double>(double(y_first + iy) - c);
+        const bin_position b = locate_bin<double>(dx * first + dy * second, Z, N);
+        // Without branches, so that the loop vectorises.
+        index[iy] = b.ib & -int32_t(b.hit);
+        weight[iy] = kept_or_zero(float(b.w), b.hit);
+    }
+}
+
+// The bins (from 1) that rays hitting at lower bins index[0..n) reach (a
+// miss is 0). Two reductions that vectorise: a miss, less one, is the
+// largest unsigned value.
+inline bin_span reach_of(const int32_t* index, int64_t n) {
+    uint32_t below = UINT32_MAX;
+    int32_t highest = 0;
+    for (int64_t c = 0; c < n; ++c) {
+        below = std::min(below, uint32_t(index[c]) - 1u);
+        highest = std::max(highest, index[c]);
+    }
+    return highest >= 1 ? bin_span{int64_t(below) + 1, int64_t(highest) + 1} : bin_span{INT64_MAX, 0};
+}
+
+// For each angle of a pass, the bins its rays reach.
 template <class Rays>
-void reached_bins(const Rays& rays, int pass, int32_t* index, float* weight, bin_span* spans) {
+void reached_bins(const Rays& rays, int pass, bin_span* spans) {
     const pass_cells n = rays.cells(pass);
+    const auto geometry = rays.geometry(pass);
+    host::buffer<int32_t> index(size_t(n.n_y));
+    host::buffer<float> weight(size_t(n.n_y));
     for (int64_t l = 0; l < n.angles; ++l) {
-        rays.fill(pass, l, index, weight);
         bin_span s{INT64_MAX, 0};
-        for (int64_t c = 0; c < n.n_x * n.n_y; ++c)
-            if (index[c] >= 1) s.first = std::min<int64_t>(s.first, index[c]), s.last = std::max<int64_t>(s.last, index[c] + 1);
+        for (int64_t ix = 0; ix < n.n_x; ++ix) {
+            fill_column(rays, geometry, n.n_y, l, ix, index.data(), weight.data());
+            const bin_span c = reach_of(index.data(), n.n_y);
+            s = {std::min(s.first, c.first), std::max(s.last, c.last)};
+        }
         spans[l] = s;
     }
+}
+
+// Widens `cleared`, the bins whose sums are cleared (a whole range), to take
+// in `add`, clearing the sums of the bins it gains.
+inline void clear_to(double* acc, int64_t count, bin_span& cleared, const bin_span& add) {
+    if (add.first > add.last) return;
+    if (cleared.first > cleared.last) {
+        std::fill(acc + (add.first - 1) * count, acc + add.last * count, 0.0);
+        cleared = add;
+        return;
+    }
+    if (add.first < cleared.first) std::fill(acc + (add.first - 1) * count, acc + (cleared.first - 1) * count, 0.0);
+    if (add.last > cleared.last) std::fill(acc + cleared.last * count, acc + add.last * count, 0.0);
+    cleared = {std::min(cleared.first, add.first), std::max(cleared.last, add.last)};
 }
 
 // One column of positions (iy ascending), V values of the run at a time,
@@ -131,21 +190,26 @@ inline void spread_columns(double* acc, int64_t count, const int32_t* index, con
     for (; r < count; ++r) spread_column<1>(acc + r, count, index, weight, n_y, src + r, in_y);
 }
 
-// reach, when given, receives the bins each angle's rows can reach; only
-// those are stored, the rest of each row is left as it was. read, when
-// given, holds such spans for the source rows of each slice g (the x
-// positions of the pass are the bins of the pass before): positions
-// outside them are skipped, their values being zero.
+// stored, when given, holds the bins of each angle's rows the volume
+// keeps; only those are stored. read, when given, holds such spans for the
+// source rows of each slice g (the x positions of the pass are the bins of
+// the pass before): positions outside them are skipped, their values being
+// zero.
 template <class In, class Out, class Rays>
 void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In* in, Out* out,
-                     bin_span* reach = nullptr, const bin_span* read = nullptr) {
+                     const bin_span* stored = nullptr, const bin_span* read = nullptr) {
     const pass_cells n = rays.cells(pass);
-    const int64_t cells = n.n_x * n.n_y, chunk = std::min(L.run, run_chunk), row = L.nbins * chunk;
-    const int threads = worth_parallel(double(n.angles) * L.groups * cells * L.run) ? threads_for(double(n.angles) * L.groups) : 1;
+    const auto geometry = rays.geometry(pass);
+    const int64_t chunk = std::min(L.run, run_chunk), row = L.nbins * chunk;
+    // A strip made for one slice serves it alone: a thread then makes each
+    // column's cells as it spreads them, where they stay in its cache.
+    const bool by_column = L.groups == 1;
+    const int64_t cells = by_column ? n.n_y : n.n_x * n.n_y;
+    const double work = double(n.angles) * L.groups * n.n_x * n.n_y * L.run;
+    const int threads = worth_parallel(work) ? threads_for(double(n.angles) * L.groups) : 1;
     host::buffer<int32_t> strip_index(size_t(threads * cells));
     host::buffer<float> strip_weight(size_t(threads * cells));
     host::buffer<double> sums(size_t(threads * row));
-    if (reach) reached_bins(rays, pass, strip_index.data(), strip_weight.data(), reach);
     // With long runs a thread takes a slice's angles one after another, so
     // that the slice stays in its cache; remaking the strip for each angle
     // costs little beside the run's work. With short ones it takes a strip's
@@ -173,45 +237,57 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         for (int64_t k = 0; k < n.angles * L.groups; ++k) {
             const int64_t l = slices_outer ? k % n.angles : k / L.groups, g = slices_outer ? k / n.angles : k % L.groups;
             if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-            if (l != filled) {
-                rays.fill(pass, l, index, weight, ix_first, ix_end);
+            if (!by_column && l != filled) {
+                for (int64_t ix = ix_first; ix < ix_end; ++ix)
+                    fill_column(rays, geometry, n.n_y, l, ix, index + ix * n.n_y, weight + ix * n.n_y);
                 filled = l;
-                touched = {INT64_MAX, 0};
-                for (int64_t c = ix_first * n.n_y; c < ix_end * n.n_y; ++c)
-                    if (index[c] >= 1) touched = {std::min<int64_t>(touched.first, index[c]), std::max<int64_t>(touched.last, index[c] + 1)};
+                touched = ix_end > ix_first ? reach_of(index + ix_first * n.n_y, (ix_end - ix_first) * n.n_y) : bin_span{INT64_MAX, 0};
             }
-            Out* dst = out + g * L.out_g + l * L.out_l;
-            const bin_span stored = reach ? reach[l] : bin_span{1, L.nbins};
+            const int64_t dst = L.row_at(g, l), src = L.source_at(g);
+            const bin_span kept = stored ? stored[l] : bin_span{1, L.nbins};
             const bin_span positions = read ? read[g] : bin_span{1, n.n_x};
+            const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min(positions.last, n.n_x);
             for (int64_t first = 0; first < L.run; first += chunk) {
                 const int64_t count = std::min(chunk, L.run - first);
-                if (touched.first <= touched.last)
-                    std::fill(acc + (touched.first - 1) * count, acc + touched.last * count, 0.0);
-                const In* src = in + g * L.in_g + first;
-                for (int64_t ix = std::max<int64_t>(positions.first, 1) - 1; ix < std::min(positions.last, n.n_x); ++ix)
-                    spread_columns(acc, count, index + ix * n.n_y, weight + ix * n.n_y, n.n_y, src + ix * L.in_x, L.in_y);
-                for (int64_t b = stored.first - 1; b < stored.last; ++b)
+                if (by_column) {
+                    touched = {INT64_MAX, 0};
+                    for (int64_t ix = ix_from; ix < ix_to; ++ix) {
+                        fill_column(rays, geometry, n.n_y, l, ix, index, weight);
+                        clear_to(acc, count, touched, reach_of(index, n.n_y));
+                        spread_columns(acc, count, index, weight, n.n_y, in + (src + ix * L.in_x + first), L.in_y);
+                    }
+                } else {
+                    if (touched.first <= touched.last)
+                        std::fill(acc + (touched.first - 1) * count, acc + touched.last * count, 0.0);
+                    for (int64_t ix = ix_from; ix < ix_to; ++ix)
+                        spread_columns(acc, count, index + ix * n.n_y, weight + ix * n.n_y, n.n_y,
+                                       in + (src + ix * L.in_x + first), L.in_y);
+                }
+                for (int64_t b = kept.first - 1; b < kept.last; ++b) {
+                    Out* to = out + (dst + b * L.out_b + first);
                     if (b + 1 >= touched.first && b + 1 <= touched.last)
-                        for (int64_t r = 0; r < count; ++r) dst[b * L.out_b + first + r] = stored_as<Out>(acc[b * count + r]);
+                        for (int64_t r = 0; r < count; ++r) to[r] = stored_as<Out>(acc[b * count + r]);
                     else
-                        for (int64_t r = 0; r < count; ++r) dst[b * L.out_b + first + r] = Out(0);
+                        for (int64_t r = 0; r < count; ++r) to[r] = Out(0);
+                }
             }
         }
     }
 }
 
-// The image in [o][x3][y3][run] order, so that pass 3's run is contiguous.
+// Slices o_first .. o_first + width - 1 of the image in [o][x3][y3][run]
+// order, so that pass 3's run is contiguous.
 template <class T>
-void slices_last(const pass_shape& e, const T* image, T* out) {
-    const int64_t run = e.runs_along_y1 ? e.y1 : e.y2, other = e.runs_along_y1 ? e.y2 : e.y1;
+void slices_last(const pass_shape& e, const T* image, int64_t o_first, int64_t width, T* out) {
+    const int64_t run = e.runs_along_y1 ? e.y1 : e.y2;
     const int64_t plane = e.y3 * e.x3;
     const int64_t run_stride = e.runs_along_y1 ? plane * e.y2 : plane, other_stride = e.runs_along_y1 ? plane : plane * e.y2;
-    const int threads = worth_parallel(double(e.image())) ? threads_for(double(other) * e.x3) : 1;
+    const int threads = worth_parallel(double(width) * plane * run) ? threads_for(double(width) * e.x3) : 1;
 #pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) num_threads(threads) if (threads > 1)
-    for (int64_t o = 0; o < other; ++o)
+    for (int64_t o = 0; o < width; ++o)
         for (int64_t m = 0; m < e.x3; ++m)
             for (int64_t i = 0; i < e.y3; ++i) {
-                const T* src = image + i + m * e.y3 + o * other_stride;
+                const T* src = image + i + m * e.y3 + (o_first + o) * other_stride;
                 T* dst = out + ((o * e.x3 + m) * e.y3 + i) * run;
                 for (int64_t r = 0; r < run; ++r) dst[r] = src[r * run_stride];
             }
@@ -222,24 +298,41 @@ void project_passes(const Rays& rays, const T* image, T* sino) {
     const pass_shape e = rays.extents();
     const int64_t run = e.runs_along_y1 ? e.y1 : e.y2, other = e.runs_along_y1 ? e.y2 : e.y1;
 
-    host::buffer<T> copy(size_t(e.image()));
-    slices_last(e, image, copy.data());
-    host::buffer<float> u2(size_t(e.second_volume()));
-    // Pass 3: slices o, positions (x3, y3), rows U2(a, ., o, run).
-    const pass_layout third = e.runs_along_y1
-        ? pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, run, e.nb * e.y2 * run, e.y2 * run}
-        : pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, e.na * e.nb * e.y2, e.nb * e.y2, e.y2};
-    // Where the image's rays reach the x2 axis at each a angle: pass 2 reads
-    // nothing else of U2 (in the 2-D type 7, a single position, two bins).
+    // Where the image's rays reach the x2 axis at each a angle: U2 holds
+    // those bins alone, angle after angle, and pass 2 reads nothing else (in
+    // the 2-D type 7, two bins).
     host::buffer<bin_span> reached(size_t(e.na));
-    transposed_pass(rays, 3, third, copy.data(), u2.data(), reached.data());
-    host::end_call_if_interrupted();
+    reached_bins(rays, 3, reached.data());
+    host::buffer<int64_t> rows(size_t(e.na));
+    int64_t kept = 0;
+    for (int64_t a = 0; a < e.na; ++a) {
+        rows[size_t(a)] = reached[size_t(a)].length() ? kept - (reached[size_t(a)].first - 1) : kept;
+        kept += reached[size_t(a)].length();
+    }
+    host::buffer<float> u2(size_t(kept * e.y2 * e.y1));
+    // Pass 3: slices o, positions (x3, y3), rows U2(a, ., o, run).
+    pass_layout third = e.runs_along_y1
+        ? pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, run, 0, e.y2 * run}
+        : pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, kept * e.y2, 0, e.y2};
+    third.out_rows = rows.data();
+    // The image is copied a block of slices at a time.
+    const int64_t width = int64_t(copied_slices(double(other), double(sizeof(T)) * e.x3 * e.y3 * run));
+    host::buffer<T> copy(size_t(width * e.x3 * e.y3 * run));
+    for (int64_t o = 0; o < other; o += width) {
+        pass_layout block = third;
+        block.groups = std::min(width, other - o);
+        slices_last(e, image, o, block.groups, copy.data());
+        block.out_g_first = o;
+        transposed_pass(rays, 3, block, copy.data(), u2.data(), reached.data());
+        host::end_call_if_interrupted();
+    }
     copy.reset();
 
     // Pass 2: slices a (a run along y1 when it is full), positions (x2, y2).
     host::buffer<float> u1(size_t(e.first_volume()));
     const int64_t run2 = e.runs_along_y1 ? e.y1 : 1;
-    const pass_layout second{e.na, run2, e.nb, e.nb * e.y2 * run2, e.y2 * run2, run2, e.nb * e.y1, e.na * e.nb * e.y1, e.y1};
+    pass_layout second{e.na, run2, e.nb, 0, e.y2 * run2, run2, e.nb * e.y1, e.na * e.nb * e.y1, e.y1};
+    second.in_rows = rows.data();
     transposed_pass(rays, 2, second, u2.data(), u1.data(), nullptr, reached.data());
     host::end_call_if_interrupted();
     u2.reset();

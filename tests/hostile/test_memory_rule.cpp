@@ -68,8 +68,9 @@ TEST(MemoryRule, ACallFitsExactlyAtItsNeedAndNotOneByteBelow) {
 // residual of T, the scaling of 8 bytes a pixel, an image of ones and its
 // projection) and the larger work of the two operators, here the
 // projector's: a copy of the image of T beside a 4-byte volume of nb^2
-// (12 or 8 bytes a pixel), and one thread's strip of 8 bytes a pixel with
-// sums of 8 bytes for each of 64 positions a bin.
+// (12 or 8 bytes a pixel), one thread's column of cells (8 bytes a bin, the
+// image's side being nb) and sums of 8 bytes for each of 64 positions a
+// bin, and the reached spans and rows of the volume (24 bytes).
 struct solver_row {
     const char* what;
     mxClassID data;
@@ -77,10 +78,10 @@ struct solver_row {
 };
 
 const solver_row solver_rows[] = {
-    {"CGLS, double", mxDOUBLE_CLASS, 2, 8 + 16 + 12 + 8, 16 + 512, 8 + 24},
-    {"SIRT, double", mxDOUBLE_CLASS, 1, 8 + 24 + 12 + 8, 16 + 512, 8 + 24},
-    {"CGLS, single", mxSINGLE_CLASS, 2, 4 + 8 + 8 + 8, 8 + 512, 4 + 32},
-    {"SIRT, single", mxSINGLE_CLASS, 1, 4 + 16 + 8 + 8, 8 + 512, 4 + 32},
+    {"CGLS, double", mxDOUBLE_CLASS, 2, 8 + 16 + 12, 16 + 8 + 512, 8 + 24 + 24},
+    {"SIRT, double", mxDOUBLE_CLASS, 1, 8 + 24 + 12, 16 + 8 + 512, 8 + 24 + 24},
+    {"CGLS, single", mxSINGLE_CLASS, 2, 4 + 8 + 8, 8 + 8 + 512, 4 + 32 + 24},
+    {"SIRT, single", mxSINGLE_CLASS, 1, 4 + 16 + 8, 8 + 8 + 512, 4 + 32 + 24},
 };
 
 TEST(MemoryRule, ACallFitsExactlyAtItsNeedInTheSolverCoreToo) {
@@ -101,6 +102,33 @@ TEST(MemoryRule, ACallFitsExactlyAtItsNeedInTheSolverCoreToo) {
         }
         const memory_limit limit(need - 1);
         expect_refusal("rayfold_iterate", in, "These inputs need ...");
+    }
+    omp_set_num_threads(omp_get_num_procs());
+}
+
+// The projector's need at type 5, side nb, one angle in each family, one
+// thread: its data and weights (nb + 1 values of its class) and angle
+// tables, and at its peak, pass 3, the image copied into the pass's order
+// (a value per pixel), U2 (4 bytes per pixel: the image's rays reach every
+// x2), the reached spans and the rows of U2 (24 bytes an angle), and the
+// thread's column of cells and sums of 64 slices (8 + 8 * 64 bytes per
+// position). What it really holds stays within it.
+TEST(MemoryRule, ACallFitsExactlyAtItsNeedInTheProjectorToo) {
+    const double nb = 64;
+    omp_set_num_threads(1);
+    for (const mxClassID id : {mxSINGLE_CLASS, mxDOUBLE_CLASS}) {
+        SCOPED_TRACE(id == mxSINGLE_CLASS ? "single" : "double");
+        const double t = id == mxSINGLE_CLASS ? 4 : 8, tables = id == mxSINGLE_CLASS ? 4 * 8 : 8 * 3;
+        const auto in = testing_support::make_inputs(std::vector<double>(size_t(nb * nb), 1.0),
+                                                     {1, 1, 1, 0, 0, 0, nb, (nb + 1) / 2, 5}, id, mxDOUBLE_CLASS);
+        const double need = t * (nb + 1) + tables + (t + 4) * nb * nb + 24 + (8 + 8 * 64) * nb;
+        {
+            const memory_limit limit(need);
+            const embedded::call_result r = expect_image("rayfold_project", in);
+            EXPECT_LE(double(r.peak_bytes), need);
+        }
+        const memory_limit limit(need - 1);
+        expect_refusal("rayfold_project", in, "These inputs need ...");
     }
     omp_set_num_threads(omp_get_num_procs());
 }
