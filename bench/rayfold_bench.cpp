@@ -3,12 +3,13 @@
 // checked against, each pass beside a copy loop over the bytes it reads and
 // writes, rayfold_filter on the same data against the fastest, and
 // the forward projector beside the backprojector it is the transpose of (the
-// same updates, in the other direction). Reports wall time, voxel-angle updates per second (the
-// inner iterations of the three passes), threads, and the call's peak memory.
+// same updates, in the other direction), and the solvers on a small case.
+// Reports wall time, voxel-angle updates per second (the inner iterations of
+// the three passes), threads, and the call's peak memory.
 //
 //   rayfold_bench [--quick] [--repeat N] [--threads N] [--only TEXT]
 // --threads: the thread count timed beside one (all cores by default);
-// --only: the cases whose name holds TEXT (e.g. "3-D").
+// --only: the cases whose name holds TEXT (e.g. "3-D"), the solvers' among them.
 #include "embedded_host.h"
 #include "module_table.h"
 #include "lut/backproject_three_pass.h"
@@ -46,6 +47,10 @@ const bench_case cases[] = {
     {"2-D type 7, nb 256, ns 180", 7, 256, 1, 1, 180},
     {"2-D type 7, nb 128, ns 180", 7, 128, 1, 1, 180},
 };
+
+// SIRT and CGLS run this many iterations on this case.
+const bench_case solver_case = {"4-D type 1, nb 32, 6 angles", 1, 32, 6, 6, 6};
+constexpr int solver_iterations = 5;
 
 // The inner iterations of the three passes: each pass visits every target
 // element once per angle of its family.
@@ -186,40 +191,106 @@ void time_filter(const std::string& dir, const bench_case& c, const std::vector<
     }
 }
 
+// The ten inputs of a call on case c: its data (image or projections),
+// then the nine scalars.
+std::vector<embedded::array_ptr> scan_inputs(embedded::array_ptr data, const bench_case& c) {
+    std::vector<embedded::array_ptr> in;
+    in.push_back(std::move(data));
+    for (double v : {double(c.np), double(c.na), double(c.ns), 0.1, 0.2, 0.3, double(c.nb), double(c.nb + 1) / 2,
+                     double(c.type)})
+        in.push_back(embedded::make_double(v));
+    return in;
+}
+
+std::vector<const mxArray*> raw_of(const std::vector<embedded::array_ptr>& in) {
+    std::vector<const mxArray*> raw;
+    for (const auto& a : in) raw.push_back(a.get());
+    return raw;
+}
+
+// n values uniform in [0, 1), of the class of the data of a single or a double module.
+embedded::array_ptr random_array(bool single, size_t n, unsigned seed) {
+    auto a = embedded::make_numeric(single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, {n, 1});
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> dist(0.0f, 1.0f);
+    for (size_t i = 0; i < n; ++i) {
+        if (single) embedded::data<float>(a.get())[i] = dist(gen);
+        else embedded::data<double>(a.get())[i] = dist(gen);
+    }
+    return a;
+}
+
+size_t image_elements(const bench_case& c) {
+    return size_t(std::pow(double(c.nb), rayfold::find_scan_preset(c.type)->dims()));
+}
+
+size_t data_elements(const bench_case& c) { return size_t(c.nb) * c.ns * c.na * c.np; }
+
+// The best time of a module's call, with its peak memory; a failure is reported.
+double timed_call(const embedded::module& mod, const char* what, const std::vector<const mxArray*>& raw, int repeat,
+                  size_t* peak = nullptr) {
+    return best_of(repeat, [&] {
+        embedded::call_result r = mod.call(1, raw);
+        if (r.failed) std::fprintf(stderr, "%s failed: %s\n", what, r.message.c_str());
+        if (peak) *peak = r.peak_bytes;
+        return r;
+    });
+}
+
 // rayfold_project on an image of the class of each partner's data, at every
-// core and at one thread, with its time over the partner's.
+// core and at one thread, with its time over the partner's. The image is
+// held beside the call, which copies it into its own order a block at a time.
 void time_projector(const std::string& dir, const bench_case& c, int cores, int repeat, double ups,
                     std::map<std::string, double[2]>& times) {
-    embedded::module mod(dir + "/rayfold_project.so");
-    const size_t n = size_t(std::pow(double(c.nb), rayfold::find_scan_preset(c.type)->dims()));
-    std::mt19937 gen(8);
-    std::uniform_real_distribution<float> dist(0.0f, 1.0f);
+    embedded::module mod(dir + "/rayfold_project" + embedded::module_suffix);
     for (const char* partner : {"rayfold_lut32", "rayfold_direct64"}) {
         const bool single = std::strcmp(partner, "rayfold_lut32") == 0;
-        auto image = embedded::make_numeric(single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, {n, 1});
-        for (size_t i = 0; i < n; ++i) {
-            if (single) embedded::data<float>(image.get())[i] = dist(gen);
-            else embedded::data<double>(image.get())[i] = dist(gen);
-        }
-        std::vector<embedded::array_ptr> in;
-        in.push_back(std::move(image));
-        for (double v : {double(c.np), double(c.na), double(c.ns), 0.1, 0.2, 0.3, double(c.nb), double(c.nb + 1) / 2,
-                         double(c.type)})
-            in.push_back(embedded::make_double(v));
-        std::vector<const mxArray*> raw;
-        for (auto& a : in) raw.push_back(a.get());
+        const auto in = scan_inputs(random_array(single, image_elements(c), 8), c);
         const std::string label = std::string("rayfold_project, ") + (single ? "single" : "double");
         for (int t : {cores, 1}) {
             omp_set_num_threads(t);
             size_t peak = 0;
-            const double s = best_of(repeat, [&] {
-                embedded::call_result r = mod.call(1, raw);
-                if (r.failed) std::fprintf(stderr, "rayfold_project failed: %s\n", r.message.c_str());
-                peak = r.peak_bytes;
-                return r;
-            });
+            const double s = timed_call(mod, "rayfold_project", raw_of(in), repeat, &peak);
             row(label.c_str(), t, s, ups, peak, 0);
-            std::printf("  %-26s time over %s's: x%.2f\n", "", partner, s / times[partner][t == 1]);
+            std::printf("  %-26s time over %s's: x%.2f; its image beside the call: %.1f MiB\n", "", partner,
+                        s / times[partner][t == 1], double(image_elements(c)) * (single ? 4 : 8) / (1024.0 * 1024.0));
+        }
+    }
+}
+
+// rayfold_iterate's SIRT and CGLS on the solver case, in both widths, beside
+// one projection and one backprojection of that case: an iteration makes
+// one of each, and a call makes iterations + 1 of those pairs.
+void time_solvers(const std::string& dir, int cores, int repeat) {
+    const bench_case& c = solver_case;
+    std::printf("\nSIRT and CGLS, %s, %d iterations a call\n", c.name, solver_iterations);
+    const embedded::module iterate(dir + "/rayfold_iterate" + embedded::module_suffix);
+    const embedded::module project(dir + "/rayfold_project" + embedded::module_suffix);
+    for (bool single : {true, false}) {
+        const char* partner = single ? "rayfold_lut32" : "rayfold_direct64";
+        const embedded::module back(dir + "/" + partner + embedded::module_suffix);
+        const auto image = scan_inputs(random_array(single, image_elements(c), 10), c);
+        const auto data = scan_inputs(random_array(single, data_elements(c), 11), c);
+        std::vector<embedded::array_ptr> solve[2];  // SIRT (method 1), CGLS (2): the data, then the options
+        for (int method : {1, 2}) {
+            solve[method - 1] = scan_inputs(random_array(single, data_elements(c), 11), c);
+            for (double v : {double(method), double(solver_iterations), 0.0, 0.0})
+                solve[method - 1].push_back(embedded::make_double(v));
+            solve[method - 1].push_back(embedded::make_numeric(mxDOUBLE_CLASS, {0, 0}));  // no initial image
+            solve[method - 1].push_back(embedded::make_double(0));                        // not verbose
+        }
+        for (int t : {cores, 1}) {
+            omp_set_num_threads(t);
+            const double pair = timed_call(project, "rayfold_project", raw_of(image), repeat) +
+                                timed_call(back, partner, raw_of(data), repeat);
+            for (int method : {1, 2}) {
+                const auto& in = solve[method - 1];
+                const double s = timed_call(iterate, "rayfold_iterate", raw_of(in), repeat);
+                const double each = s / (solver_iterations + 1);
+                std::printf("  %-26s %3d threads %9.4f s, %.4f s a pair: x%.2f of one rayfold_project and one %s call\n",
+                            (std::string(method == 1 ? "SIRT, " : "CGLS, ") + (single ? "single" : "double")).c_str(), t,
+                            s, each, each / pair, partner);
+            }
         }
     }
 }
@@ -286,13 +357,8 @@ int main(int argc, char** argv) {
             auto sino = embedded::make_numeric(single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, {n, 1});
             if (single) std::memcpy(mxGetData(sino.get()), sino_f.data(), n * 4);
             else std::memcpy(mxGetData(sino.get()), sino_d.data(), n * 8);
-            std::vector<embedded::array_ptr> in;
-            in.push_back(std::move(sino));
-            for (double v : {double(c.np), double(c.na), double(c.ns), 0.1, 0.2, 0.3, double(c.nb),
-                             double(c.nb + 1) / 2, double(c.type)})
-                in.push_back(embedded::make_double(v));
-            std::vector<const mxArray*> raw;
-            for (auto& a : in) raw.push_back(a.get());
+            const auto in = scan_inputs(std::move(sino), c);
+            const std::vector<const mxArray*> raw = raw_of(in);
             const double baseline = facts.entry == embedded::binding::lower ? plain_lut : single ? plain_d32 : plain_d64;
 
             double* per_thread = times[m];
@@ -323,5 +389,6 @@ int main(int argc, char** argv) {
         time_filter(dir, c, sino_f, sino_d, cores, repeat, fastest);
         time_projector(dir, c, cores, repeat, ups, times);
     }
+    if (std::string(solver_case.name).find(only) != std::string::npos) time_solvers(dir, cores, repeat);
     return 0;
 }
