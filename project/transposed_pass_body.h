@@ -190,6 +190,32 @@ inline void spread_columns(double* acc, int64_t count, const int32_t* index, con
     for (; r < count; ++r) spread_column<1>(acc + r, count, index, weight, n_y, src + r, in_y);
 }
 
+// Stores the sums of one chunk of a row, count slices of each bin, over
+// the bins kept (bin b + 1 at out[at + b * out_b]): zero where no ray
+// reached.
+template <class Out>
+inline void store_row(Out* out, int64_t at, int64_t out_b, const bin_span& kept, const bin_span& touched,
+                      const double* acc, int64_t count) {
+    for (int64_t b = kept.first - 1; b < kept.last; ++b) {
+        Out* to = out + (at + b * out_b);
+        if (b + 1 >= touched.first && b + 1 <= touched.last)
+            for (int64_t r = 0; r < count; ++r) to[r] = stored_as<Out>(acc[b * count + r]);
+        else
+            for (int64_t r = 0; r < count; ++r) to[r] = Out(0);
+    }
+}
+
+// What a thread holds while it forms rows: its strip of cells, its sums,
+// the angle its strip was made for and the bins its rays reach (the sums
+// elsewhere stay zero).
+struct row_former {
+    int32_t* index;
+    float* weight;
+    double* acc;
+    int64_t filled;
+    bin_span touched;
+};
+
 // stored, when given, holds the bins of each angle's rows the volume
 // keeps; only those are stored. read, when given, holds such spans for the
 // source rows of each slice g (the x positions of the pass are the bins of
@@ -225,52 +251,53 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         if (columns.first > columns.last) columns = {1, 0};
     }
     const int64_t ix_first = std::max<int64_t>(columns.first, 1) - 1, ix_end = std::min(columns.last, n.n_x);
+
+    // Row (g, l): every chunk of its run spread from the positions g reads, then stored.
+    auto form = [&](row_former& f, int64_t k) {
+        const int64_t l = slices_outer ? k % n.angles : k / L.groups, g = slices_outer ? k / n.angles : k % L.groups;
+        if (!by_column && l != f.filled) {
+            for (int64_t ix = ix_first; ix < ix_end; ++ix)
+                fill_column(rays, geometry, n.n_y, l, ix, f.index + ix * n.n_y, f.weight + ix * n.n_y);
+            f.filled = l;
+            f.touched = ix_end > ix_first ? reach_of(f.index + ix_first * n.n_y, (ix_end - ix_first) * n.n_y)
+                                          : bin_span{INT64_MAX, 0};
+        }
+        const int64_t dst = L.row_at(g, l), src = L.source_at(g);
+        const bin_span positions = read ? read[g] : bin_span{1, n.n_x};
+        const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min(positions.last, n.n_x);
+        for (int64_t first = 0; first < L.run; first += chunk) {
+            const int64_t count = std::min(chunk, L.run - first);
+            if (by_column) {
+                f.touched = {INT64_MAX, 0};
+                for (int64_t ix = ix_from; ix < ix_to; ++ix) {
+                    fill_column(rays, geometry, n.n_y, l, ix, f.index, f.weight);
+                    clear_to(f.acc, count, f.touched, reach_of(f.index, n.n_y));
+                    spread_columns(f.acc, count, f.index, f.weight, n.n_y, in + (src + ix * L.in_x + first), L.in_y);
+                }
+            } else {
+                if (f.touched.first <= f.touched.last)
+                    std::fill(f.acc + (f.touched.first - 1) * count, f.acc + f.touched.last * count, 0.0);
+                for (int64_t ix = ix_from; ix < ix_to; ++ix)
+                    spread_columns(f.acc, count, f.index + ix * n.n_y, f.weight + ix * n.n_y, n.n_y,
+                                   in + (src + ix * L.in_x + first), L.in_y);
+            }
+            store_row(out, dst + first, L.out_b, stored ? stored[l] : bin_span{1, L.nbins}, f.touched, f.acc, count);
+        }
+    };
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
         const int64_t t = omp_get_thread_num();
-        int32_t* index = strip_index.data() + t * cells;
-        float* weight = strip_weight.data() + t * cells;
-        double* acc = sums.data() + t * row;
-        int64_t filled = -1;  // the angle this thread's strip holds
-        bin_span touched{};   // the bins its rays reach: the sums elsewhere stay zero
+        row_former f{strip_index.data() + t * cells, strip_weight.data() + t * cells, sums.data() + t * row, -1, {}};
+        if (by_column) {
+            // Each row costs about the same whatever thread forms it: the
+            // threads take them as they come free.
+#pragma omp for schedule(dynamic)
+            for (int64_t k = 0; k < n.angles * L.groups; ++k)
+                if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends
+        } else {
 #pragma omp for schedule(static)
-        for (int64_t k = 0; k < n.angles * L.groups; ++k) {
-            const int64_t l = slices_outer ? k % n.angles : k / L.groups, g = slices_outer ? k / n.angles : k % L.groups;
-            if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-            if (!by_column && l != filled) {
-                for (int64_t ix = ix_first; ix < ix_end; ++ix)
-                    fill_column(rays, geometry, n.n_y, l, ix, index + ix * n.n_y, weight + ix * n.n_y);
-                filled = l;
-                touched = ix_end > ix_first ? reach_of(index + ix_first * n.n_y, (ix_end - ix_first) * n.n_y) : bin_span{INT64_MAX, 0};
-            }
-            const int64_t dst = L.row_at(g, l), src = L.source_at(g);
-            const bin_span kept = stored ? stored[l] : bin_span{1, L.nbins};
-            const bin_span positions = read ? read[g] : bin_span{1, n.n_x};
-            const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min(positions.last, n.n_x);
-            for (int64_t first = 0; first < L.run; first += chunk) {
-                const int64_t count = std::min(chunk, L.run - first);
-                if (by_column) {
-                    touched = {INT64_MAX, 0};
-                    for (int64_t ix = ix_from; ix < ix_to; ++ix) {
-                        fill_column(rays, geometry, n.n_y, l, ix, index, weight);
-                        clear_to(acc, count, touched, reach_of(index, n.n_y));
-                        spread_columns(acc, count, index, weight, n.n_y, in + (src + ix * L.in_x + first), L.in_y);
-                    }
-                } else {
-                    if (touched.first <= touched.last)
-                        std::fill(acc + (touched.first - 1) * count, acc + touched.last * count, 0.0);
-                    for (int64_t ix = ix_from; ix < ix_to; ++ix)
-                        spread_columns(acc, count, index + ix * n.n_y, weight + ix * n.n_y, n.n_y,
-                                       in + (src + ix * L.in_x + first), L.in_y);
-                }
-                for (int64_t b = kept.first - 1; b < kept.last; ++b) {
-                    Out* to = out + (dst + b * L.out_b + first);
-                    if (b + 1 >= touched.first && b + 1 <= touched.last)
-                        for (int64_t r = 0; r < count; ++r) to[r] = stored_as<Out>(acc[b * count + r]);
-                    else
-                        for (int64_t r = 0; r < count; ++r) to[r] = Out(0);
-                }
-            }
+            for (int64_t k = 0; k < n.angles * L.groups; ++k)
+                if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends
         }
     }
 }
