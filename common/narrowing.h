@@ -32,8 +32,6 @@ inline T kept_or_zero(T x, bool keep) {
 // x converted toward zero to a 32-bit signed integer; x must lie strictly
 // between -2^31 - 1 and 2^31 (callers check their ranges first).
 inline int32_t trunc_i32(double x) { return static_cast<int32_t>(x); }
-// The same of a float, which converts to double exactly: the same value.
-inline int32_t trunc_i32(float x) { return static_cast<int32_t>(x); }
 
 // True when trunc_i32(x) is defined.
 inline bool fits_i32(double x) { return x > -2147483649.0 && x < 2147483648.0; }
