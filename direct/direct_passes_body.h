@@ -62,7 +62,7 @@ template <class R>
 kept_rows second_rows(const direct_setup<R>& s, const pass_shape& n) {
     const double c = s.c;
     // (32-bit positions: AVX2 has no vector conversion of 64-bit integers.)
-    return rows_read(n.na, worth_parallel(double(n.na) * n.x3 * n.y3), threads_for(double(n.na)), [&](int64_t j, row_span& kept) {
+    return rows_read(n.na, worth_parallel(double(n.na) * n.x3 * n.y3), threads_for(double(n.na)), [&](int64_t j, position_span& kept) {
         for (int32_t b = s.b.first; b <= s.b.last; ++b)
             for (int32_t a = s.a.first; a <= s.a.last; ++a) {
                 const double u = rounded_in_double_build<R>(double(a) - c);
@@ -80,15 +80,15 @@ template <class R>
 kept_rows first_rows(const direct_setup<R>& s, const pass_shape& n, const kept_rows& k2) {
     if (!n.runs_along_y1) return every_row(n.np * n.na, s.N);
     const double c = s.c;
-    host::buffer<row_span> span(size_t(n.np * n.na));
+    host::buffer<position_span> span(size_t(n.np * n.na));
     std::fill(span.data(), span.data() + span.size(), no_positions);
     // Each i has its own groups, so threads never share a span.
 #pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (worth_parallel(double(n.np) * n.na * n.y2 * n.nb)) \
     num_threads(threads_for(double(n.np) * n.na))
     for (int64_t i = 1; i <= n.np; ++i)
         for (int64_t j = 1; j <= n.na; ++j) {
-            row_span kept = span[size_t((i - 1) * n.na + (j - 1))];  // a copy of its own: the loop vectorises
-            const row_span& read = k2.span[size_t(j - 1)];
+            position_span kept = span[size_t((i - 1) * n.na + (j - 1))];  // a copy of its own: the loop vectorises
+            const position_span& read = k2.span[size_t(j - 1)];
             for (int32_t l = s.s.first; l <= s.s.last; ++l)
                 for (int32_t q = read.first; q <= read.last; ++q) {
                     const double u = rounded_in_double_build<R>(double(l) - c);

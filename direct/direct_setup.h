@@ -22,7 +22,7 @@ struct direct_setup {
     R c;          // centre of every bin axis the core creates, (N + 1) * 0.5
     int32_t mid;  // the position a collapsed axis keeps
     // Image axes, fastest first: a (y3, extent X), b (x3, Y), s (y2, L), m (y1, K).
-    axis_range a, b, s, m;
+    position_span a, b, s, m;
     int e1, e2;
     float Pf, Af, Sf;  // the counts as divisors
     host::buffer<float> cp, sp, ca, sa, cs, ss;

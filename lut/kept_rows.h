@@ -8,29 +8,15 @@
 // positions instead of the whole side, and the volume shrinks with it.
 #pragma once
 
+#include "common/position_span.h"
 #include "host/host_buffer.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace rayfold {
 
-struct row_span {
-    int32_t first, last;  // empty when last < first
-    int64_t length() const { return last >= first ? int64_t(last) - first + 1 : 0; }
-    bool holds(int64_t x) const { return x >= first && x <= last; }
-    // Widens the span to bins h and h + 1 where hit holds. Without a branch,
-    // so that a loop of these over a local span vectorises.
-    void take(int32_t h, bool hit) {
-        first = std::min(first, hit ? h : INT32_MAX);
-        last = std::max(last, hit ? h + 1 : INT32_MIN);
-    }
-};
-
-inline constexpr row_span no_positions{INT32_MAX, INT32_MIN};
-
 struct kept_rows {
-    host::buffer<row_span> span;    // per group
+    host::buffer<position_span> span;    // per group
     host::buffer<int64_t> offset;   // per group: the row of its first position
     host::buffer<int32_t> group_of, x_of;  // per row: its group (from 0) and position (from 1)
     int64_t rows = 0;
@@ -40,7 +26,7 @@ struct kept_rows {
 };
 
 // Lays out the spans of `groups` groups, one after another.
-inline kept_rows lay_out_rows(host::buffer<row_span> span, int64_t groups) {
+inline kept_rows lay_out_rows(host::buffer<position_span> span, int64_t groups) {
     kept_rows k;
     k.offset = host::buffer<int64_t>(size_t(groups));
     for (int64_t g = 0; g < groups; ++g) {
@@ -61,7 +47,7 @@ inline kept_rows lay_out_rows(host::buffer<row_span> span, int64_t groups) {
 // Every position 1..nb for each group: where the next pass reads a row by
 // index (its cells run along x), the row must be whole.
 inline kept_rows every_row(int64_t groups, int32_t nb) {
-    host::buffer<row_span> span(static_cast<size_t>(groups));
+    host::buffer<position_span> span(static_cast<size_t>(groups));
     for (int64_t g = 0; g < groups; ++g) span[size_t(g)] = {1, nb};
     return lay_out_rows(std::move(span), groups);
 }
@@ -72,10 +58,10 @@ inline kept_rows every_row(int64_t groups, int32_t nb) {
 // threads where parallel holds (visit may then run on any of them).
 template <class Visit>
 kept_rows rows_read(int64_t groups, bool parallel, int threads, Visit&& visit) {
-    host::buffer<row_span> span(static_cast<size_t>(groups));
+    host::buffer<position_span> span(static_cast<size_t>(groups));
 #pragma omp parallel for schedule(static) if (parallel) num_threads(threads)
     for (int64_t g = 0; g < groups; ++g) {
-        row_span s = no_positions;
+        position_span s = no_positions;
         visit(g, s);
         span[size_t(g)] = s;
     }

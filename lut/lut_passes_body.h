@@ -76,17 +76,16 @@ inline void add_slices(float* __restrict out, int64_t n, const float* __restrict
 inline void clear(float* out, int64_t n) { std::fill(out, out + n, 0.0f); }
 
 // The x2 positions any group of V2 keeps, lowest to highest (empty where none is).
-inline axis_range positions_kept(const kept_rows& k2) {
-    axis_range x{INT32_MAX, INT32_MIN};
-    for (size_t g = 0; g < k2.span.size(); ++g)
-        if (k2.span[g].length() > 0) x = {std::min(x.first, k2.span[g].first), std::max(x.last, k2.span[g].last)};
-    return x.first <= x.last ? x : axis_range{1, 0};
+inline position_span positions_kept(const kept_rows& k2) {
+    position_span x = no_positions;
+    for (size_t g = 0; g < k2.span.size(); ++g) x = x.cover(k2.span[g]);
+    return x.empty() ? position_span{1, 0} : x;
 }
 
 // The rays of pass 2 over the x2 positions V2 keeps (its cells run along x
 // where y1 is full), and of pass 3. A table of pass 2 over every x2 would
 // be mostly unread where V2 keeps few (two in type 7).
-ray_geometry second_geometry(const lut_setup& s, const pass_shape& n, const axis_range& x2) {
+ray_geometry second_geometry(const lut_setup& s, const pass_shape& n, const position_span& x2) {
     const table_run run = n.runs_along_y1 ? table_run::along_x : table_run::along_y;
     return {s.ranges.y2, s.c, x2, s.c, s.c, s.nb, s.np, s.cp.data(), s.sp.data(), 0.0f, run};
 }
@@ -101,7 +100,7 @@ kept_rows second_rows(const lut_setup& s, const pass_shape& n) {
     const int threads = threads_for(double(n.na));
     host::buffer<int32_t> index(size_t(threads * n.y3));
     host::buffer<float> weight(size_t(threads * n.y3));
-    return rows_read(n.na, worth_parallel(double(n.na) * n.x3 * n.y3), threads, [&](int64_t a, row_span& kept) {
+    return rows_read(n.na, worth_parallel(double(n.na) * n.x3 * n.y3), threads, [&](int64_t a, position_span& kept) {
         int32_t* h = index.data() + omp_get_thread_num() * n.y3;
         for (int64_t m = 1; m <= n.x3; ++m) {
             fill_cells(g, m, int32_t(a + 1), h, weight.data() + omp_get_thread_num() * n.y3);
@@ -117,7 +116,7 @@ kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k
     if (!n.runs_along_y1) return every_row(n.np * n.na, s.nb);
     const ray_geometry g = second_geometry(s, n, positions_kept(k2));
     const int64_t x_first = g.x.first, cells = g.x.length();
-    host::buffer<row_span> span(size_t(n.np * n.na));
+    host::buffer<position_span> span(size_t(n.np * n.na));
     std::fill(span.data(), span.data() + span.size(), no_positions);
     const int threads = threads_for(double(n.np));
     host::buffer<int32_t> index(size_t(threads * cells));
@@ -132,8 +131,8 @@ kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k
         for (int64_t k = 1; k <= n.y2; ++k) {
             fill_cells(g, k, int32_t(p), h, w);
             for (int64_t a = 1; a <= n.na; ++a) {
-                row_span kept = span[size_t((p - 1) * n.na + (a - 1))];  // a copy of its own: the loop vectorises
-                const row_span& read = k2.span[size_t(a - 1)];
+                position_span kept = span[size_t((p - 1) * n.na + (a - 1))];  // a copy of its own: the loop vectorises
+                const position_span& read = k2.span[size_t(a - 1)];
                 for (int64_t x = read.first; x <= read.last; ++x) kept.take(h[x - x_first], h[x - x_first] >= 1);
                 span[size_t((p - 1) * n.na + (a - 1))] = kept;
             }
@@ -160,7 +159,7 @@ void first_pass_along_x(const lut_setup& s, const pass_shape& n, const kept_rows
 #pragma omp parallel for schedule(static) if (worth_parallel(double(k1.rows) * n.ns)) num_threads(threads_for(double(groups)))
     for (int64_t g = 0; g < groups; ++g) {
         if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-        const row_span& kept = k1.span[size_t(g)];
+        const position_span& kept = k1.span[size_t(g)];
         float* out = v1 + k1.offset[size_t(g)];
         if (kept.length() > 0) {
             clear(out, kept.length());
@@ -227,7 +226,7 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
 #pragma omp parallel for schedule(dynamic) if (parallel) num_threads(int(threads))
     for (int64_t x = 1; x <= n.nb; ++x) {
         if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-        if (std::none_of(k1.span.data(), k1.span.data() + groups, [&](const row_span& r) { return r.holds(x); })) {
+        if (std::none_of(k1.span.data(), k1.span.data() + groups, [&](const position_span& r) { return r.holds(x); })) {
             host::slice_done();
             continue;
         }

@@ -49,7 +49,7 @@ inline void fill_cells(const ray_geometry& g, int64_t outer, int32_t l, int32_t*
     const bool x_fast = g.run == table_run::along_x;
     const ray_angle a = ray_angle_of(g, l);
     const float first = g.first_table[l - 1], second = g.second_table[l - 1];
-    const axis_range along = x_fast ? g.x : g.y;
+    const position_span along = x_fast ? g.x : g.y;
     const float along_centre = x_fast ? g.x_centre : g.y_centre, along_factor = x_fast ? first : second;
     const float fixed_term = x_fast ? ray_term(position_offset(g.y.first + outer - 1, g.y_centre), second)
                                     : ray_term(position_offset(g.x.first + outer - 1, g.x_centre), first);

@@ -34,9 +34,9 @@ struct ray_bin_table {
 // for angle 1; t = fl(fl(dx * first) + fl(dy * second))), the stride between
 // the angles' bins and which position index runs fastest.
 struct ray_geometry {
-    axis_range y;
+    position_span y;
     float y_centre;
-    axis_range x;
+    position_span x;
     float x_centre;
     float d;
     int32_t nbins;

@@ -5,6 +5,7 @@
 // benchmark take these from here.
 #pragma once
 
+#include "common/position_span.h"
 #include "common/slab_range.h"
 #include "scan_preset.h"
 
@@ -13,20 +14,14 @@
 
 namespace rayfold {
 
-// An inclusive range of positions on one image axis.
-struct axis_range {
-    int32_t first, last;
-    int64_t length() const { return int64_t(last) - first + 1; }
-};
-
 // The positions of the axes y1, y2, x3, y3: 1..nb where the preset keeps an
 // axis, the centre position mid alone where it does not.
 struct image_ranges {
-    axis_range y1, y2, x3, y3;
+    position_span y1, y2, x3, y3;
 };
 
 inline image_ranges ranges_of(const scan_preset& p, int32_t nb, int32_t mid) {
-    auto axis = [&](bool full) { return full ? axis_range{1, nb} : axis_range{mid, mid}; };
+    auto axis = [&](bool full) { return full ? position_span{1, nb} : position_span{mid, mid}; };
     return {axis(p.y1_full), axis(p.y2_full), axis(p.x3_full), axis(p.y3_full)};
 }
 
@@ -95,16 +90,16 @@ inline pass_shape shape_of(const scan_preset& p, int64_t np, int64_t na, int64_t
 // Restricts a call to one slab: the positions slab.first..slab.last of y1
 // when it is full, else of y2 (the axis the runs follow), as far as the
 // axis has them. y1 and y2 are the core's ranges of those axes.
-inline void narrow_to_slab(axis_range& y1, axis_range& y2, bool y1_full, const slab_range& slab) {
-    axis_range& axis = y1_full ? y1 : y2;
+inline void narrow_to_slab(position_span& y1, position_span& y2, bool y1_full, const slab_range& slab) {
+    position_span& axis = y1_full ? y1 : y2;
     axis = {int32_t(std::max<int64_t>(slab.first, axis.first)), int32_t(std::min<int64_t>(slab.last, axis.last))};
 }
 
 // The shape of the passes over the core's y1 and y2 ranges: a whole call's,
 // or a slab's.
-inline pass_shape shape_over(pass_shape n, const axis_range& y1, const axis_range& y2) {
-    n.y1 = std::max<int64_t>(y1.length(), 0);
-    n.y2 = std::max<int64_t>(y2.length(), 0);
+inline pass_shape shape_over(pass_shape n, const position_span& y1, const position_span& y2) {
+    n.y1 = y1.length();
+    n.y2 = y2.length();
     return n;
 }
 

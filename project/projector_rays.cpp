@@ -15,7 +15,7 @@ pass_cells lut_rays::cells(int pass) const {
 // The tables of the lookup-table passes (stride 0: the index is the bin).
 ray_geometry lut_rays::geometry(int pass) const {
     const image_ranges& r = s.ranges;
-    const axis_range bins{1, s.nb};
+    const position_span bins{1, s.nb};
     return pass == 1 ? ray_geometry{r.y1, s.c, bins, s.c, bin_center, s.nb, s.ns, s.cs.data(), s.ss.data(), 0.0f, table_run::along_y}
          : pass == 2 ? ray_geometry{r.y2, s.c, bins, s.c, s.c, s.nb, s.np, s.cp.data(), s.sp.data(), 0.0f, table_run::along_y}
                      : ray_geometry{r.y3, s.c, r.x3, s.c, s.c, s.nb, s.na, s.sa.data(), s.ca.data(), 0.0f, table_run::along_y};

@@ -19,6 +19,8 @@
 // formed together: one ray lookup serves the whole run with vector loads.
 #pragma once
 
+#include "common/position_span.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -58,12 +60,5 @@ inline double copied_slices(double slices, double slice_bytes) {
     const double budget = 64.0 * 1024.0 * 1024.0;
     return std::min(slices, std::max({std::ceil(slices / 8.0), std::floor(budget / slice_bytes), 1.0}));
 }
-
-// The bins (from 1) of a detector row that can be other than zero: those
-// some ray reaches. Empty when first > last.
-struct bin_span {
-    int64_t first, last;
-    int64_t length() const { return last >= first ? last - first + 1 : 0; }
-};
 
 }  // namespace rayfold

@@ -33,29 +33,28 @@ inline void fill_column(const direct_rays& rays, const direct_pass_geometry& g, 
 // The bins (from 1) that rays hitting at lower bins index[0..n) reach (a
 // miss is 0). Two reductions that vectorise: a miss, less one, is the
 // largest unsigned value.
-inline bin_span reach_of(const int32_t* index, int64_t n) {
+inline position_span reach_of(const int32_t* index, int64_t n) {
     uint32_t below = UINT32_MAX;
     int32_t highest = 0;
     for (int64_t c = 0; c < n; ++c) {
         below = std::min(below, uint32_t(index[c]) - 1u);
         highest = std::max(highest, index[c]);
     }
-    return highest >= 1 ? bin_span{int64_t(below) + 1, int64_t(highest) + 1} : bin_span{INT64_MAX, 0};
+    return highest >= 1 ? position_span{int32_t(below) + 1, highest + 1} : no_positions;
 }
 
 // For each angle of a pass, the bins its rays reach.
 template <class Rays>
-void reached_bins(const Rays& rays, int pass, bin_span* spans) {
+void reached_bins(const Rays& rays, int pass, position_span* spans) {
     const pass_cells n = rays.cells(pass);
     const auto geometry = rays.geometry(pass);
     host::buffer<int32_t> index(size_t(n.n_y));
     host::buffer<float> weight(size_t(n.n_y));
     for (int64_t l = 0; l < n.angles; ++l) {
-        bin_span s{INT64_MAX, 0};
+        position_span s = no_positions;
         for (int64_t ix = 0; ix < n.n_x; ++ix) {
             fill_column(rays, geometry, n.n_y, l, ix, index.data(), weight.data());
-            const bin_span c = reach_of(index.data(), n.n_y);
-            s = {std::min(s.first, c.first), std::max(s.last, c.last)};
+            s = s.cover(reach_of(index.data(), n.n_y));
         }
         spans[l] = s;
     }
@@ -63,7 +62,7 @@ void reached_bins(const Rays& rays, int pass, bin_span* spans) {
 
 // Widens `cleared`, the bins whose sums are cleared (a whole range), to take
 // in `add`, clearing the sums of the bins it gains.
-inline void clear_to(double* acc, int64_t count, bin_span& cleared, const bin_span& add) {
+inline void clear_to(double* acc, int64_t count, position_span& cleared, const position_span& add) {
     if (add.first > add.last) return;
     if (cleared.first > cleared.last) {
         std::fill(acc + (add.first - 1) * count, acc + add.last * count, 0.0);
@@ -72,7 +71,7 @@ inline void clear_to(double* acc, int64_t count, bin_span& cleared, const bin_sp
     }
     if (add.first < cleared.first) std::fill(acc + (add.first - 1) * count, acc + (cleared.first - 1) * count, 0.0);
     if (add.last > cleared.last) std::fill(acc + cleared.last * count, acc + add.last * count, 0.0);
-    cleared = {std::min(cleared.first, add.first), std::max(cleared.last, add.last)};
+    cleared = cleared.cover(add);
 }
 
 // One column of positions (iy ascending), V values of the run at a time,
@@ -194,7 +193,7 @@ inline void spread_columns(double* acc, int64_t count, const int32_t* index, con
 // the bins kept (bin b + 1 at out[at + b * out_b]): zero where no ray
 // reached.
 template <class Out>
-inline void store_row(Out* out, int64_t at, int64_t out_b, const bin_span& kept, const bin_span& touched,
+inline void store_row(Out* out, int64_t at, int64_t out_b, const position_span& kept, const position_span& touched,
                       const double* acc, int64_t count) {
     for (int64_t b = kept.first - 1; b < kept.last; ++b) {
         Out* to = out + (at + b * out_b);
@@ -213,7 +212,7 @@ struct row_former {
     float* weight;
     double* acc;
     int64_t filled;
-    bin_span touched;
+    position_span touched;
 };
 
 // stored, when given, holds the bins of each angle's rows the volume
@@ -223,7 +222,7 @@ struct row_former {
 // zero.
 template <class In, class Out, class Rays>
 void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In* in, Out* out,
-                     const bin_span* stored = nullptr, const bin_span* read = nullptr) {
+                     const position_span* stored = nullptr, const position_span* read = nullptr) {
     const pass_cells n = rays.cells(pass);
     const auto geometry = rays.geometry(pass);
     const int64_t chunk = std::min(L.run, run_chunk), row = L.nbins * chunk;
@@ -243,14 +242,13 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     const bool slices_outer = L.run >= 8;
     // The strips hold only the x positions some slice reads: none when no
     // ray of the pass before reached the detector (a range from 1 to 0).
-    bin_span columns{1, n.n_x};
+    position_span columns{1, int32_t(n.n_x)};
     if (read) {
-        columns = {INT64_MAX, 0};
-        for (int64_t g = 0; g < L.groups; ++g)
-            columns = {std::min(columns.first, read[g].first), std::max(columns.last, read[g].last)};
-        if (columns.first > columns.last) columns = {1, 0};
+        columns = no_positions;
+        for (int64_t g = 0; g < L.groups; ++g) columns = columns.cover(read[g]);
+        if (columns.empty()) columns = {1, 0};
     }
-    const int64_t ix_first = std::max<int64_t>(columns.first, 1) - 1, ix_end = std::min(columns.last, n.n_x);
+    const int64_t ix_first = std::max<int64_t>(columns.first, 1) - 1, ix_end = std::min<int64_t>(columns.last, n.n_x);
 
     // Row (g, l): every chunk of its run spread from the positions g reads, then stored.
     auto form = [&](row_former& f, int64_t k) {
@@ -260,15 +258,15 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
                 fill_column(rays, geometry, n.n_y, l, ix, f.index + ix * n.n_y, f.weight + ix * n.n_y);
             f.filled = l;
             f.touched = ix_end > ix_first ? reach_of(f.index + ix_first * n.n_y, (ix_end - ix_first) * n.n_y)
-                                          : bin_span{INT64_MAX, 0};
+                                          : no_positions;
         }
         const int64_t dst = L.row_at(g, l), src = L.source_at(g);
-        const bin_span positions = read ? read[g] : bin_span{1, n.n_x};
-        const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min(positions.last, n.n_x);
+        const position_span positions = read ? read[g] : position_span{1, int32_t(n.n_x)};
+        const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min<int64_t>(positions.last, n.n_x);
         for (int64_t first = 0; first < L.run; first += chunk) {
             const int64_t count = std::min(chunk, L.run - first);
             if (by_column) {
-                f.touched = {INT64_MAX, 0};
+                f.touched = no_positions;
                 for (int64_t ix = ix_from; ix < ix_to; ++ix) {
                     fill_column(rays, geometry, n.n_y, l, ix, f.index, f.weight);
                     clear_to(f.acc, count, f.touched, reach_of(f.index, n.n_y));
@@ -281,7 +279,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
                     spread_columns(f.acc, count, f.index + ix * n.n_y, f.weight + ix * n.n_y, n.n_y,
                                    in + (src + ix * L.in_x + first), L.in_y);
             }
-            store_row(out, dst + first, L.out_b, stored ? stored[l] : bin_span{1, L.nbins}, f.touched, f.acc, count);
+            store_row(out, dst + first, L.out_b, stored ? stored[l] : position_span{1, int32_t(L.nbins)}, f.touched, f.acc, count);
         }
     };
 #pragma omp parallel num_threads(threads) if (threads > 1)
@@ -328,7 +326,7 @@ void project_passes(const Rays& rays, const T* image, T* sino) {
     // Where the image's rays reach the x2 axis at each a angle: U2 holds
     // those bins alone, angle after angle, and pass 2 reads nothing else (in
     // the 2-D type 7, two bins).
-    host::buffer<bin_span> reached(size_t(e.na));
+    host::buffer<position_span> reached(size_t(e.na));
     reached_bins(rays, 3, reached.data());
     host::buffer<int64_t> rows(size_t(e.na));
     int64_t kept = 0;

@@ -99,7 +99,7 @@ TEST(RayBinTable, CellsAreThoseOfTheDoubleDefinition) {
         const float first[] = {any_float(), unit(gen), 1.0f}, second[] = {any_float(), unit(gen), -0x1p-25f};
         const float stride = trial % 2 ? float(nbins) : 0.0f;
         const rayfold::table_run run = trial % 3 ? rayfold::table_run::along_y : rayfold::table_run::along_x;
-        const rayfold::axis_range y{-3, 13}, x{2, 19};
+        const rayfold::position_span y{-3, 13}, x{2, 19};
         rayfold::ray_bin_table t =
             rayfold::build_ray_bin_table({y, y_centre, x, x_centre, d, nbins, 3, first, second, stride, run});
         for (int iy = 1; iy <= int(y.length()); ++iy)

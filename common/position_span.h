@@ -1,0 +1,36 @@
+// An inclusive run of positions (from 1) on one axis: the positions of an
+// image axis a call covers, the x positions a work volume keeps for a
+// group, the bins of a detector row some ray reaches. Empty when
+// last < first, whatever the two values.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace rayfold {
+
+struct position_span {
+    int32_t first, last;
+
+    bool empty() const { return last < first; }
+    int64_t length() const { return empty() ? 0 : int64_t(last) - first + 1; }
+    bool holds(int64_t x) const { return x >= first && x <= last; }
+    // The least span holding both; an empty one adds nothing.
+    position_span cover(const position_span& other) const {
+        if (other.empty()) return *this;
+        if (empty()) return other;
+        return {std::min(first, other.first), std::max(last, other.last)};
+    }
+    // Widens the span to bins h and h + 1 where hit holds. Without a branch,
+    // so that a loop of these over a local span vectorises; the span must
+    // start as no_positions or as a span some take made.
+    void take(int32_t h, bool hit) {
+        first = std::min(first, hit ? h : INT32_MAX);
+        last = std::max(last, hit ? h + 1 : INT32_MIN);
+    }
+};
+
+// The span a run of take calls starts from.
+inline constexpr position_span no_positions{INT32_MAX, INT32_MIN};
+
+}  // namespace rayfold
