@@ -56,9 +56,8 @@ double lut_pass_bytes(const scan_extents<double>& e) {
 
 pass_updates lut_updates_done(const lut_setup& s) {
     const pass_shape n = shape_over(shape_of(*s.preset, s.np, s.na, s.ns, s.nb), s.ranges.y1, s.ranges.y2);
-    const kept_rows k2 = at_baseline::second_rows(s, n);
-    const kept_rows k1 = at_baseline::first_rows(s, n, k2);
-    return {double(k1.rows) * n.y1 * n.ns, double(k2.rows) * n.y2 * n.y1 * n.np, n.third_pass_work()};
+    const kept_volumes k = at_baseline::volumes_kept(s, n);
+    return {double(k.first.rows) * n.y1 * n.ns, double(k.second.rows) * n.y2 * n.y1 * n.np, n.third_pass_work()};
 }
 
 void backproject_three_pass(const float* sino, float np, float na, float ns, float plri, float azii,

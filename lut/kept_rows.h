@@ -25,6 +25,13 @@ struct kept_rows {
     int64_t row(int64_t g, int64_t x) const { return offset[size_t(g)] + (x - span[size_t(g)].first); }
 };
 
+// The rows both work volumes keep, and the x2 positions any group of V2
+// keeps (the span pass 2's table covers).
+struct kept_volumes {
+    kept_rows first, second;
+    position_span x2;
+};
+
 // Lays out the spans of `groups` groups, one after another.
 inline kept_rows lay_out_rows(host::buffer<position_span> span, int64_t groups) {
     kept_rows k;

@@ -110,11 +110,11 @@ kept_rows second_rows(const lut_setup& s, const pass_shape& n) {
 }
 
 // The x1 positions pass 2 reads, per (p, a): its rays at angle p over y2
-// and the x2 positions kept for a. Where its cells run along y2 it reads
-// rows of V1 by index, and they stay whole.
-kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k2) {
+// and the x2 positions kept for a (x2 covers them all). Where its cells run
+// along y2 it reads rows of V1 by index, and they stay whole.
+kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k2, const position_span& x2) {
     if (!n.runs_along_y1) return every_row(n.np * n.na, s.nb);
-    const ray_geometry g = second_geometry(s, n, positions_kept(k2));
+    const ray_geometry g = second_geometry(s, n, x2);
     const int64_t x_first = g.x.first, cells = g.x.length();
     host::buffer<position_span> span(size_t(n.np * n.na));
     std::fill(span.data(), span.data() + span.size(), no_positions);
@@ -139,6 +139,15 @@ kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k
         }
     }
     return lay_out_rows(std::move(span), n.np * n.na);
+}
+
+// What both volumes keep, V2's rows found first as V1's depend on them.
+kept_volumes volumes_kept(const lut_setup& s, const pass_shape& n) {
+    kept_volumes k;
+    k.second = second_rows(s, n);
+    k.x2 = positions_kept(k.second);
+    k.first = first_rows(s, n, k.second, k.x2);
+    return k;
 }
 
 inline void finish(float* out, int64_t n, double divisor) {
@@ -256,13 +265,13 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
 }
 
 // Pass 2, p family: V2 from V1.
-void second_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, const kept_rows& k2, const float* v1,
-                 float* v2) {
+void second_pass(const lut_setup& s, const pass_shape& n, const kept_volumes& k, const float* v1, float* v2) {
+    const kept_rows &k1 = k.first, &k2 = k.second;
     // Fewer than two bins: every value is zero, and the branch-free reads
     // of the second branch below stay inside V1.
     if (n.nb < 2) return clear(v2, k2.rows * n.y2 * n.y1);
     const double divisor = fl(double(s.np));
-    const ray_geometry g2 = second_geometry(s, n, positions_kept(k2));
+    const ray_geometry g2 = second_geometry(s, n, k.x2);
     const int64_t x_first = g2.x.first;
     ray_bin_table t2 = build_ray_bin_table(g2);
     const double values = double(k2.rows) * n.y2 * n.y1;  // V2, just obtained
@@ -330,21 +339,20 @@ void run_passes(const lut_setup& s, const float* sino, float bin_center, float* 
                 const std::function<void(int step)>& step) {
     const pass_shape n = shape_over(shape_of(*s.preset, s.np, s.na, s.ns, s.nb), s.ranges.y1, s.ranges.y2);
 
-    const kept_rows k2 = second_rows(s, n);
-    const kept_rows k1 = first_rows(s, n, k2);
-    host::buffer<float> v1(size_t(k1.rows * n.y1));  // [p][a][x][y1], the x kept
+    const kept_volumes k = volumes_kept(s, n);
+    host::buffer<float> v1(size_t(k.first.rows * n.y1));  // [p][a][x][y1], the x kept
     step(0);
-    first_pass(s, n, k1, sino, bin_center, v1.data());
+    first_pass(s, n, k.first, sino, bin_center, v1.data());
     host::end_call_if_interrupted();
     step(1);
 
-    host::buffer<float> v2(size_t(k2.rows * n.y2 * n.y1));
-    second_pass(s, n, k1, k2, v1.data(), v2.data());
+    host::buffer<float> v2(size_t(k.second.rows * n.y2 * n.y1));
+    second_pass(s, n, k, v1.data(), v2.data());
     host::end_call_if_interrupted();
     v1.reset();
     step(2);
 
-    third_pass(s, n, k2, v2.data(), image);
+    third_pass(s, n, k.second, v2.data(), image);
     host::end_call_if_interrupted();
     step(3);
 }
