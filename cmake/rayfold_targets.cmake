@@ -49,7 +49,8 @@ endforeach()
 if(NOT WIN32)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(FFTW REQUIRED IMPORTED_TARGET fftw3 fftw3f)
-  set(RAYFOLD_FILTER_SOURCES filter/filter_window.cpp filter/filter_response.cpp filter/filter_projections.cpp)
+  set(RAYFOLD_FILTER_SOURCES filter/filter_window.cpp filter/filter_response.cpp filter/filter_projections.cpp
+      filter/fftw_plan_cache.cpp)
   add_library(rayfold_filter_core STATIC ${RAYFOLD_FILTER_SOURCES})
   target_link_libraries(rayfold_filter_core PUBLIC rayfold_shared_embedded PkgConfig::FFTW)
 

@@ -1,11 +1,11 @@
-// FFTW's transforms for one float type, behind owners that release their
-// plans and arrays on every path out of a call. FFTW's planner is not
-// thread-safe (only executing a plan is), so plans are made and destroyed
-// under one lock; a call makes its plans once, on the calling thread, and
-// its threads share them through the new-array execute functions. Plans are
-// made with FFTW_ESTIMATE: the planner then picks the same algorithm on
-// every call, so a result never depends on timings measured at planning.
-// The complex transforms (out of place) leave their input as it was.
+// FFTW's transforms for one float type, and an owner that releases an
+// array on every path out of a call. FFTW's planner is not thread-safe (only
+// executing a plan is), so plans are made and destroyed under one lock
+// (fftw_plan_cache.h keeps them); a call's threads share its plans through
+// the new-array execute functions. Plans are made with FFTW_ESTIMATE: the
+// planner then picks the same algorithm on every call, so a result never
+// depends on timings measured at planning. The complex transforms (out of
+// place) leave their input as it was.
 #pragma once
 
 #include <fftw3.h>
@@ -17,7 +17,7 @@
 namespace rayfold {
 
 // The lock every plan creation and destruction of this module holds.
-std::mutex& fftw_planner_lock();
+std::recursive_mutex& fftw_planner_lock();
 
 template <class R>
 struct fftw_api;
@@ -37,6 +37,7 @@ struct fftw_api<double> {
     static void execute_c2r(plan p, complex* in, double* out) { fftw_execute_dft_c2r(p, in, out); }
     static void execute_dft(plan p, complex* in, complex* out) { fftw_execute_dft(p, in, out); }
     static void destroy(plan p) { fftw_destroy_plan(p); }
+    static int alignment_of(void* p) { return fftw_alignment_of(static_cast<double*>(p)); }
 };
 
 template <>
@@ -54,6 +55,7 @@ struct fftw_api<float> {
     static void execute_c2r(plan p, complex* in, float* out) { fftwf_execute_dft_c2r(p, in, out); }
     static void execute_dft(plan p, complex* in, complex* out) { fftwf_execute_dft(p, in, out); }
     static void destroy(plan p) { fftwf_destroy_plan(p); }
+    static int alignment_of(void* p) { return fftwf_alignment_of(static_cast<float*>(p)); }
 };
 
 // An array from FFTW's allocator, aligned as its plans expect.
@@ -72,30 +74,6 @@ public:
 
 private:
     T* data_;
-};
-
-// One plan, made by `make` (on arrays that planning with FFTW_ESTIMATE
-// leaves untouched) and destroyed under the planner's lock.
-template <class R>
-class fftw_plan_owner {
-public:
-    using plan = typename fftw_api<R>::plan;
-    template <class Make>
-    explicit fftw_plan_owner(Make make) {
-        std::lock_guard<std::mutex> hold(fftw_planner_lock());
-        plan_ = make();
-        if (!plan_) throw std::bad_alloc();
-    }
-    ~fftw_plan_owner() {
-        std::lock_guard<std::mutex> hold(fftw_planner_lock());
-        fftw_api<R>::destroy(plan_);
-    }
-    fftw_plan_owner(const fftw_plan_owner&) = delete;
-    fftw_plan_owner& operator=(const fftw_plan_owner&) = delete;
-    plan get() const { return plan_; }
-
-private:
-    plan plan_;
 };
 
 }  // namespace rayfold

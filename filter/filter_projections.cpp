@@ -1,7 +1,7 @@
 #include "filter_projections.h"
 
 #include "common/parallel_work.h"
-#include "fftw_plans.h"
+#include "fftw_plan_cache.h"
 #include "projection_pairs.h"
 
 #include <omp.h>
@@ -28,7 +28,8 @@ using complex_of = typename fftw_api<R>::complex;
 
 // One thread's padded projection and its spectrum; a padded pair, its
 // spectrum and its result. The pair's transforms write elsewhere, so the
-// padding of `packed` is cleared once, not for every pair.
+// padding of `packed` is cleared once, not for every pair. FFTW's allocator
+// aligns every array alike, so plans made on one thread's arrays run on all.
 template <class R>
 struct thread_arrays {
     fftw_array<R, R> real;
@@ -47,13 +48,13 @@ template <class R>
 struct filter_plans {
     int nb, n;
     host::buffer<double> response;
-    fftw_plan_owner<R> r2c, c2r, forward, backward;
+    shared_plan<R> r2c, c2r, forward, backward;
     filter_plans(int nb_, int n_, const filter_request& request, const thread_arrays<R>& a)
         : nb(nb_), n(n_), response(size_t(2 * n)),
-          r2c([&] { return fftw_api<R>::r2c(n, a.real.get(), a.spectrum.get()); }),
-          c2r([&] { return fftw_api<R>::c2r(n, a.spectrum.get(), a.real.get()); }),
-          forward([&] { return fftw_api<R>::dft(n, a.packed.get(), a.packed_spectrum.get(), FFTW_FORWARD); }),
-          backward([&] { return fftw_api<R>::dft(n, a.packed_spectrum.get(), a.packed_result.get(), FFTW_BACKWARD); }) {
+          r2c(cached_plan<R>(transform_kind::r2c, n, a.real.get(), a.spectrum.get())),
+          c2r(cached_plan<R>(transform_kind::c2r, n, a.spectrum.get(), a.real.get())),
+          forward(cached_plan<R>(transform_kind::forward, n, a.packed.get(), a.packed_spectrum.get())),
+          backward(cached_plan<R>(transform_kind::backward, n, a.packed_spectrum.get(), a.packed_result.get())) {
         const host::buffer<double> factors = filter_response(n, request);
         for (size_t k = 0; k < size_t(n); ++k) response[2 * k] = response[2 * k + 1] = factors[k];
     }
@@ -105,11 +106,6 @@ void filter_pair(const R* p, const R* q, R* g, R* h, const filter_plans<R>& f, c
 }
 
 }  // namespace
-
-std::mutex& fftw_planner_lock() {
-    static std::mutex lock;
-    return lock;
-}
 
 // The response twice over and once while it is made; each thread's arrays.
 double filter_work_bytes(int nb, size_t bytes_per_value) {

@@ -1,6 +1,6 @@
 #include "filter_response.h"
 
-#include "fftw_plans.h"
+#include "fftw_plan_cache.h"
 
 #include <cmath>
 
@@ -27,10 +27,8 @@ void band_limited_ramp(int n, double* response) {
         const long lag = j <= n / 2 ? j : n - j;
         kernel.get()[j] = lag == 0 ? 0.25 : lag % 2 ? -1.0 / (pi * pi * double(lag) * double(lag)) : 0.0;
     }
-    {
-        const fftw_plan_owner<double> forward([&] { return fftw_api<double>::r2c(n, kernel.get(), spectrum.get()); });
-        fftw_execute_dft_r2c(forward.get(), kernel.get(), spectrum.get());
-    }
+    const shared_plan<double> forward = cached_plan<double>(transform_kind::r2c, n, kernel.get(), spectrum.get());
+    fftw_execute_dft_r2c(forward.get(), kernel.get(), spectrum.get());
     for (int k = 0; k <= n / 2; ++k) response[k] = spectrum.get()[k][0];  // the kernel is even: real
 }
 

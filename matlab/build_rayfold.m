@@ -51,7 +51,8 @@ function files = build_rayfold (outdir)
   lut = {'lut/lut_setup.cpp', 'lut/ray_bin_table.cpp', 'lut/backproject_three_pass.cpp', 'lut/lut_checks.cpp'};
   direct = {'host/upper_entry.cpp', 'host/upper_binding.cpp', 'direct/direct_setup.cpp', ...
             'direct/direct_sizes.cpp', 'direct/direct_backproject.cpp'};
-  filter = {'filter/filter_window.cpp', 'filter/filter_response.cpp', 'filter/filter_projections.cpp'};
+  filter = {'filter/filter_window.cpp', 'filter/filter_response.cpp', 'filter/filter_projections.cpp', ...
+            'filter/fftw_plan_cache.cpp'};
   fftw = {'-lfftw3', '-lfftw3f'};   % the filter's transforms: FFTW 3 (Debian: libfftw3-dev)
   project = {'lut/lut_setup.cpp', 'lut/ray_bin_table.cpp', 'direct/direct_setup.cpp', ...
              'project/projector_rays.cpp', 'project/forward_project.cpp', 'project/projector_inputs.cpp'};
