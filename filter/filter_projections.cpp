@@ -43,11 +43,13 @@ struct thread_arrays {
 
 // What every thread of a call shares: the lengths, the response (each
 // factor twice, for the real and imaginary part of an interleaved complex
-// value, so that one flat loop applies it) and the plans.
+// value, so that one flat loop applies it) and the plans. The factors are
+// made in double and held in R: single data are filtered in single
+// precision throughout, their spectra multiplied in float.
 template <class R>
 struct filter_plans {
     int nb, n;
-    host::buffer<double> response;
+    host::buffer<R> response;
     shared_plan<R> r2c, c2r, forward, backward;
     filter_plans(int nb_, int n_, const filter_request& request, const thread_arrays<R>& a)
         : nb(nb_), n(n_), response(size_t(2 * n)),
@@ -56,24 +58,26 @@ struct filter_plans {
           forward(cached_plan<R>(transform_kind::forward, n, a.packed.get(), a.packed_spectrum.get())),
           backward(cached_plan<R>(transform_kind::backward, n, a.packed_spectrum.get(), a.packed_result.get())) {
         const host::buffer<double> factors = filter_response(n, request);
-        for (size_t k = 0; k < size_t(n); ++k) response[2 * k] = response[2 * k + 1] = factors[k];
+        for (size_t k = 0; k < size_t(n); ++k) response[2 * k] = response[2 * k + 1] = R(factors[k]);
     }
 };
 
 // The first `count` complex values of a spectrum times their factors.
 template <class R>
-void apply_response(complex_of<R>* spectrum, int count, const double* response) {
+void apply_response(complex_of<R>* spectrum, int count, const R* response) {
     R* v = &spectrum[0][0];
-    for (int k = 0; k < 2 * count; ++k) v[k] = R(double(v[k]) * response[k]);
+    for (int k = 0; k < 2 * count; ++k) v[k] *= response[k];
 }
 
 // Asks for the values of the next pair while this one is transformed, so
-// that its reads find them in cache rather than wait for memory.
-template <class R>
+// that its reads find them in cache rather than wait for memory; with
+// `for_writing`, for the lines its results go to, so that their stores do
+// not wait either.
+template <bool for_writing, class R>
 void prefetch(const R* values, size_t count) {
 #if defined(__GNUC__)
     const char* bytes = reinterpret_cast<const char*>(values);
-    for (size_t b = 0; b < count * sizeof(R); b += 64) __builtin_prefetch(bytes + b);
+    for (size_t b = 0; b < count * sizeof(R); b += 64) __builtin_prefetch(bytes + b, for_writing ? 1 : 0);
 #else
     (void)values, (void)count;
 #endif
@@ -131,7 +135,11 @@ void filter_projections(const R* sino, R* g, size_t projections, int nb, const f
     for (long long j = 0; j < pairs; ++j) {
         const thread_arrays<R>& a = arrays[size_t(omp_get_thread_num())];
         const size_t k = 2 * size_t(j), next = k + 2;
-        if (next < projections) prefetch(sino + next * nb, size_t(nb) * std::min<size_t>(2, projections - next));
+        if (next < projections) {
+            const size_t values = size_t(nb) * std::min<size_t>(2, projections - next);
+            prefetch<false>(sino + next * nb, values);
+            prefetch<true>(g + next * nb, values);
+        }
         const R* p = sino + k * nb;
         R* out = g + k * nb;
         if (k + 1 == projections) {
