@@ -169,10 +169,24 @@ void pass_rows(const pass_clock& clock, const rayfold::pass_updates& done, const
                 t[2] / floor[2]);
 }
 
+// The fastest module's call on a case at each thread count, among the
+// modules that take each class as it is ([single][one thread]) and among all.
+struct fastest_calls {
+    double of_class[2][2] = {{1e300, 1e300}, {1e300, 1e300}};
+    const char* name[2][2] = {{"", ""}, {"", ""}};
+    double of_all(bool one) const { return std::min(of_class[0][one], of_class[1][one]); }
+    void heard(const char* module, bool single, bool one, double s) {
+        if (s < of_class[single][one]) of_class[single][one] = s, name[single][one] = module;
+    }
+};
+
 // rayfold_filter on the same data, single and double, against the fastest
-// module's call at the same thread count (fastest[0]: all cores, [1]: one).
+// module that takes the filtered data's class as it is (single: lut32 or
+// direct32; double: direct64 or its legacy twin) and against the fastest of
+// all four, at the same thread count. Filter 'None' is the call's floor:
+// the host's result and one copy of the data.
 void time_filter(const std::string& dir, const bench_case& c, const std::vector<float>& sino_f,
-                 const std::vector<double>& sino_d, int cores, int repeat, const double fastest[2]) {
+                 const std::vector<double>& sino_d, int cores, int repeat, const fastest_calls& fastest) {
     embedded::module filter(dir + "/rayfold_filter.so");
     const size_t n = sino_f.size();
     for (bool single : {true, false}) {
@@ -180,13 +194,19 @@ void time_filter(const std::string& dir, const bench_case& c, const std::vector<
         if (single) std::memcpy(mxGetData(sino.get()), sino_f.data(), n * 4);
         else std::memcpy(mxGetData(sino.get()), sino_d.data(), n * 8);
         const auto nb = embedded::make_double(c.nb), type = embedded::make_double(c.type);
+        const auto none = embedded::make_string("None");
         const std::vector<const mxArray*> raw = {sino.get(), nb.get(), type.get()};
+        const std::vector<const mxArray*> copy_only = {sino.get(), nb.get(), type.get(), none.get()};
         for (int t : {cores, 1}) {
             omp_set_num_threads(t);
+            const bool one = t == 1;
             const double s = best_of(repeat, [&] { return filter.call(1, raw); });
-            std::printf("  %-26s %3d threads %9.4f s   %5.1f %% of the fastest module's call\n",
+            const double floor = best_of(repeat, [&] { return filter.call(1, copy_only); });
+            std::printf("  %-26s %3d threads %9.4f s   %5.1f %% of %s's call, %5.1f %% of the fastest of all; "
+                        "'None' %.1f %%\n",
                         single ? "rayfold_filter, single" : "rayfold_filter, double", t, s,
-                        100 * s / fastest[t == 1]);
+                        100 * s / fastest.of_class[single][one], fastest.name[single][one],
+                        100 * s / fastest.of_all(one), 100 * floor / fastest.of_class[single][one]);
         }
     }
 }
@@ -349,7 +369,7 @@ int main(int argc, char** argv) {
             }
         }
 
-        double fastest[2] = {1e300, 1e300};
+        fastest_calls fastest;
         for (const embedded::module_facts& facts : embedded::module_table) {
             const char* m = facts.name;
             embedded::module mod(dir + "/" + m + embedded::module_suffix);
@@ -382,7 +402,7 @@ int main(int argc, char** argv) {
                 row(m, t, s, ups, peak, t == 1 ? baseline : 0);
                 if (best_clock.complete()) pass_rows(best_clock, done, floors[single][t == 1]);
                 per_thread[t == 1] = s;
-                fastest[t == 1] = std::min(fastest[t == 1], s);
+                fastest.heard(m, single, t == 1, s);
             }
             std::printf("  %-26s speed-up with %d threads: x%.1f\n", m, cores, per_thread[1] / per_thread[0]);
         }
