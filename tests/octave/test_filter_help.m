@@ -36,4 +36,11 @@ function test_filter_help (mexdir)
   assert (isa (rayfold_filter (single (zeros (8, 3)), 8, 1), 'single'));
   assert (isa (rayfold_filter (int16 (zeros (8, 3)), 8, 1), 'double'));
   assert (isequal (size (rayfold_filter (zeros (4, 3, 2), 4, 7, 'hann', 0.5)), [4 3 2]));
+  % The plans the module keeps from call to call outlive "clear mex": the
+  % calls after it give the same bits, single and double, in 2-D and 3-D.
+  sino = mod ((1:64*9)', 11) / 11 - 0.4;
+  calls = @() {rayfold_filter(sino, 64, 5), rayfold_filter(single (sino), 64, 2, 'Cosine')};
+  before = calls ();
+  clear mex;
+  assert (isequal (calls (), before), '%s: after clear mex the result differs', name);
 end
