@@ -202,7 +202,7 @@ void time_filter(const std::string& dir, const bench_case& c, const std::vector<
             const bool one = t == 1;
             const double s = best_of(repeat, [&] { return filter.call(1, raw); });
             const double floor = best_of(repeat, [&] { return filter.call(1, copy_only); });
-            std::printf("  %-26s %3d threads %9.4f s   %5.1f %% of %s's call, %5.1f %% of the fastest of all; "
+            std::printf("  %-26s %3d threads %9.5f s  %5.1f %% of %s's call, %5.1f %% of the fastest of all; "
                         "'None' %.1f %%\n",
                         single ? "rayfold_filter, single" : "rayfold_filter, double", t, s,
                         100 * s / fastest.of_class[single][one], fastest.name[single][one],
