@@ -7,9 +7,10 @@
 // Reports wall time, voxel-angle updates per second (the inner iterations of
 // the three passes), threads, and the call's peak memory.
 //
-//   rayfold_bench [--quick] [--repeat N] [--threads N] [--only TEXT]
+//   rayfold_bench [--quick] [--repeat N] [--threads N] [--only TEXT] [--no-plain]
 // --threads: the thread count timed beside one (all cores by default);
-// --only: the cases whose name holds TEXT (e.g. "3-D"), the solvers' among them.
+// --only: the cases whose name holds TEXT (e.g. "3-D"), the solvers' among them;
+// --no-plain: without the plain loop nests (minutes on the largest case).
 #include "embedded_host.h"
 #include "module_table.h"
 #include "lut/backproject_three_pass.h"
@@ -318,7 +319,7 @@ void time_solvers(const std::string& dir, int cores, int repeat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false;
+    bool quick = false, plain = true;
     int repeat = 3, cores = omp_get_num_procs();
     std::string only;  // the cases whose name holds this text; every case when empty
     for (int i = 1; i < argc; ++i) {
@@ -326,6 +327,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) cores = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
+        else if (!std::strcmp(argv[i], "--no-plain")) plain = false;
     }
     const std::string dir = module_dir(argv[0]);
     std::printf("rayfold benchmark: %d threads beside one, best of %d runs\n", cores, repeat);
@@ -351,12 +353,15 @@ int main(int argc, char** argv) {
                                               float(c.nb + 1) / 2, float(c.type)};
         const reference::parameters<double> pd{double(c.np), double(c.na), double(c.ns), 0.1, 0.2, 0.3, double(c.nb),
                                                double(c.nb + 1) / 2, double(c.type)};
-        const double plain_lut = best_of(1, [&] { return reference::lut_backproject(sino_f, pf); });
-        const double plain_d64 = best_of(1, [&] { return reference::direct_backproject(sino_d, pd); });
-        const double plain_d32 = best_of(1, [&] { return reference::direct_backproject(sino_f, pf); });
-        row("plain lookup-table loops", 1, plain_lut, ups, 0, 0);
-        row("plain direct loops, double", 1, plain_d64, ups, 0, 0);
-        row("plain direct loops, single", 1, plain_d32, ups, 0, 0);
+        double plain_lut = 0, plain_d64 = 0, plain_d32 = 0;  // 0: not timed
+        if (plain) {
+            plain_lut = best_of(1, [&] { return reference::lut_backproject(sino_f, pf); });
+            plain_d64 = best_of(1, [&] { return reference::direct_backproject(sino_d, pd); });
+            plain_d32 = best_of(1, [&] { return reference::direct_backproject(sino_f, pf); });
+            row("plain lookup-table loops", 1, plain_lut, ups, 0, 0);
+            row("plain direct loops, double", 1, plain_d64, ups, 0, 0);
+            row("plain direct loops, single", 1, plain_d32, ups, 0, 0);
+        }
 
         // The copy loop over each pass's bytes, single and double, at all cores and one thread.
         double floors[2][2][3];  // [single][one thread][pass]
