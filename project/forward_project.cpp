@@ -63,11 +63,18 @@ void data_weights(const Rays& rays, T* weights) {
 
 namespace {
 
-// What a pass holds for each thread: its strip of cells (one column where
-// the pass has one slice) and its sums.
-double pass_thread_bytes(double groups, double n_x, double n_y, double run, double nb, int threads) {
-    const double cells = groups == 1 ? n_y : n_x * n_y;
-    return threads * (8.0 * cells + 8.0 * nb * std::min(run, double(run_chunk)));
+// What a pass holds: its strips of cells (each thread's, one column where
+// the pass has one slice; or every angle's, shared), each thread's sums
+// and, where slices of a run of one are taken side by side, their values
+// (in_bytes each).
+double pass_bytes(double groups, double angles, double n_x, double n_y, double run, double nb, int threads,
+                  double in_bytes) {
+    const bool all_angles = angles_together(int64_t(run), int64_t(angles), int64_t(n_x * n_y));
+    const bool side_by_side = run == 1 && groups > 1;
+    const double cells = groups == 1 && !all_angles ? n_y : n_x * n_y, lanes = double(slice_lanes);
+    const double strips = all_angles ? (8.0 * cells + 16.0) * angles : 8.0 * cells * threads;  // and each angle's reach
+    const double sums = 8.0 * nb * (side_by_side ? lanes : all_angles ? angles * run_block : std::min(run, double(run_chunk)));
+    return strips + threads * (sums + (side_by_side ? in_bytes * lanes * cells : 0.0));
 }
 
 }  // namespace
@@ -81,9 +88,9 @@ double forward_project_work_bytes(const scan_extents<double>& e, int element_byt
     const double copy = slice * copied_slices(other, slice);
     const double spans = 24.0 * e.na;  // the x2 bins each a angle reaches, and where its rows begin
     const double u2 = 4.0 * e.second_volume_kept(), u1 = 4.0 * e.first_volume();
-    const double third = copy + u2 + pass_thread_bytes(other, e.x3, e.y3, run, e.nb, threads);
-    const double second = u2 + u1 + pass_thread_bytes(e.na, e.nb, e.y2, along_y1 ? e.y1 : 1.0, e.nb, threads);
-    const double first = u1 + pass_thread_bytes(e.np * e.na, e.nb, e.y1, 1.0, e.nb, threads);
+    const double third = copy + u2 + pass_bytes(other, e.na, e.x3, e.y3, run, e.nb, threads, element_bytes);
+    const double second = u2 + u1 + pass_bytes(e.na, e.np, e.nb, e.y2, along_y1 ? e.y1 : 1.0, e.nb, threads, 4.0);
+    const double first = u1 + pass_bytes(e.np * e.na, e.ns, e.nb, e.y1, 1.0, e.nb, threads, 4.0);
     return spans + std::max({third, second, first});
 }
 

@@ -51,6 +51,19 @@ struct pass_layout {
 // A run is formed this many slices at a time, so that their sums stay in cache.
 inline constexpr int64_t run_chunk = 64;
 
+// A long run (at least 8 slices) is taken this many slices at a time for
+// all angles at once where the strips of cells of every angle, made once,
+// take at most 64 MiB: the block's values are then read once for all
+// angles, and each angle's sums of the block stay in cache.
+inline constexpr int64_t run_block = 32;
+inline bool angles_together(int64_t run, int64_t angles, int64_t cells) {
+    return run >= 8 && 8.0 * double(angles) * double(cells) <= 64.0 * 1024.0 * 1024.0;
+}
+
+// Slices of a run of one (no neighbour next to them in memory) are formed
+// this many side by side, from a copy of their values in that order.
+inline constexpr int64_t slice_lanes = 8;
+
 // How many of pass 3's slices of the image are copied into its order at a
 // time: all of them where they take at most 64 MiB, else an eighth of them
 // or as many as 64 MiB hold, whichever is more. The copy then adds little

@@ -189,31 +189,79 @@ inline void spread_columns(double* acc, int64_t count, const int32_t* index, con
     for (; r < count; ++r) spread_column<1>(acc + r, count, index, weight, n_y, src + r, in_y);
 }
 
-// Stores the sums of one chunk of a row, count slices of each bin, over
-// the bins kept (bin b + 1 at out[at + b * out_b]): zero where no ray
-// reached.
+// Stores count rows of sums over the bins kept: value r of bin b + 1 from
+// acc[b * acc_b + r] to out[at + b * out_b + r * out_r]; zero where no ray
+// reached. Rows far apart in memory are written one at a time.
 template <class Out>
-inline void store_row(Out* out, int64_t at, int64_t out_b, const position_span& kept, const position_span& touched,
-                      const double* acc, int64_t count) {
+inline void store_rows(Out* out, int64_t at, int64_t out_b, int64_t out_r, const position_span& kept,
+                       const position_span& touched, const double* acc, int64_t acc_b, int64_t count) {
+    auto reached = [&](int64_t b) { return touched.holds(b + 1); };
+    if (out_r != 1) {
+        for (int64_t r = 0; r < count; ++r)
+            for (int64_t b = kept.first - 1; b < kept.last; ++b)
+                out[at + r * out_r + b * out_b] = reached(b) ? stored_as<Out>(acc[b * acc_b + r]) : Out(0);
+        return;
+    }
     for (int64_t b = kept.first - 1; b < kept.last; ++b) {
         Out* to = out + (at + b * out_b);
-        if (b + 1 >= touched.first && b + 1 <= touched.last)
-            for (int64_t r = 0; r < count; ++r) to[r] = stored_as<Out>(acc[b * count + r]);
+        if (reached(b))
+            for (int64_t r = 0; r < count; ++r) to[r] = stored_as<Out>(acc[b * acc_b + r]);
         else
             for (int64_t r = 0; r < count; ++r) to[r] = Out(0);
     }
 }
 
+// The values of slices g .. g + width - 1 at the positions of columns
+// [ix_from, ix_to), side by side: position (ix, iy) of slice g + v at
+// tile[(ix * n_y + iy) * slice_lanes + v]. A slice's positions outside what
+// it reads, and the lanes past width, hold zero: a sum, begun at +0, is
+// never -0, so adding their zero shares leaves every bit of it as it was.
+template <class In>
+inline void gather_slices(In* __restrict tile, const In* __restrict in, const pass_layout& L, const position_span* read,
+                          int64_t g, int64_t width, int64_t n_y, int64_t ix_from, int64_t ix_to) {
+    auto zero = [&](int64_t v, int64_t from, int64_t to) {
+        for (int64_t q = from * n_y; q < to * n_y; ++q) tile[q * slice_lanes + v] = In(0);
+    };
+    for (int64_t v = 0; v < slice_lanes; ++v) {
+        const position_span p = v >= width ? position_span{1, 0} : read ? read[g + v] : position_span{1, int32_t(ix_to)};
+        // Columns [a, z) are read, the rest zero.
+        const int64_t a = std::clamp<int64_t>(p.first - 1, ix_from, ix_to), z = std::clamp<int64_t>(p.last, a, ix_to);
+        zero(v, ix_from, a);
+        zero(v, z, ix_to);
+        if (z == a) continue;
+        const In* from = in + L.source_at(g + v);
+        if (n_y == 1) {
+            for (int64_t ix = a; ix < z; ++ix) tile[ix * slice_lanes + v] = from[ix * L.in_x];
+            continue;
+        }
+        for (int64_t ix = a; ix < z; ++ix) {
+            In* to = tile + ix * n_y * slice_lanes + v;
+            for (int64_t iy = 0; iy < n_y; ++iy) to[iy * slice_lanes] = from[ix * L.in_x + iy * L.in_y];
+        }
+    }
+}
+
 // What a thread holds while it forms rows: its strip of cells, its sums,
-// the angle its strip was made for and the bins its rays reach (the sums
-// elsewhere stay zero).
+// the angle its strip was made for, the bins its rays reach (the sums
+// elsewhere stay zero) and, where slices are taken side by side, their
+// values.
+template <class In>
 struct row_former {
     int32_t* index;
     float* weight;
     double* acc;
+    In* tile;
     int64_t filled;
     position_span touched;
 };
+
+// The x positions slices g .. g + width - 1 read together (a range from 1
+// to 0 when none reads any).
+inline position_span reach_of_slices(const position_span* read, int64_t g, int64_t width) {
+    position_span s = no_positions;
+    for (int64_t v = g; v < g + width; ++v) s = s.cover(read[v]);
+    return s.empty() ? position_span{1, 0} : s;
+}
 
 // stored, when given, holds the bins of each angle's rows the volume
 // keeps; only those are stored. read, when given, holds such spans for the
@@ -225,16 +273,34 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
                      const position_span* stored = nullptr, const position_span* read = nullptr) {
     const pass_cells n = rays.cells(pass);
     const auto geometry = rays.geometry(pass);
-    const int64_t chunk = std::min(L.run, run_chunk), row = L.nbins * chunk;
-    // A strip made for one slice serves it alone: a thread then makes each
-    // column's cells as it spreads them, where they stay in its cache.
-    const bool by_column = L.groups == 1;
-    const int64_t cells = by_column ? n.n_y : n.n_x * n.n_y;
+    // A long run is best taken a block at a time for every angle at once:
+    // each position's values are read once for all angles (the strips of
+    // every angle made once, for all threads, where they take little room).
+    const bool all_angles = angles_together(L.run, n.angles, n.n_x * n.n_y);
+    // Else a strip made for one slice serves it alone: a thread then makes
+    // each column's cells as it spreads them, where they stay in its cache.
+    const bool by_column = L.groups == 1 && !all_angles;
+    // Slices of a run of one are taken slice_lanes at a time, side by side,
+    // so that one ray lookup serves them all with vector arithmetic.
+    const bool side_by_side = L.run == 1 && !by_column;
+    const int64_t chunk = side_by_side ? slice_lanes : all_angles ? run_block : std::min(L.run, run_chunk);
+    const int64_t row = L.nbins * chunk, sums_each = (all_angles ? n.angles : 1) * row;
+    const int64_t pieces = all_angles ? (L.run + chunk - 1) / chunk : 1;
+    const int64_t blocks = side_by_side ? (L.groups + slice_lanes - 1) / slice_lanes : L.groups * pieces;
+    const int64_t cells = by_column ? n.n_y : n.n_x * n.n_y, strips = all_angles ? n.angles : 0;
     const double work = double(n.angles) * L.groups * n.n_x * n.n_y * L.run;
-    const int threads = worth_parallel(work) ? threads_for(double(n.angles) * L.groups) : 1;
-    host::buffer<int32_t> strip_index(size_t(threads * cells));
-    host::buffer<float> strip_weight(size_t(threads * cells));
-    host::buffer<double> sums(size_t(threads * row));
+    const int threads = worth_parallel(work) ? threads_for(double(n.angles) * blocks) : 1;
+    // Where the blocks are too few to keep every thread busy (a run of one
+    // slice), the angles are shared out in sets: a set's sums are the same
+    // whoever forms them.
+    const int64_t sets = all_angles ? std::min(n.angles, (2 * threads + blocks - 1) / blocks) : 1;
+    const int64_t per_set = (n.angles + sets - 1) / sets;
+    const int64_t items = all_angles ? blocks * sets : n.angles * blocks;
+    host::buffer<int32_t> strip_index(size_t((all_angles ? n.angles : threads) * cells));
+    host::buffer<float> strip_weight(size_t((all_angles ? n.angles : threads) * cells));
+    host::buffer<position_span> strip_reach{size_t(strips)};
+    host::buffer<double> sums(size_t(threads * sums_each));
+    host::buffer<In> tiles(size_t(side_by_side ? threads * cells * slice_lanes : 0));
     // With long runs a thread takes a slice's angles one after another, so
     // that the slice stays in its cache; remaking the strip for each angle
     // costs little beside the run's work. With short ones it takes a strip's
@@ -243,24 +309,69 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // The strips hold only the x positions some slice reads: none when no
     // ray of the pass before reached the detector (a range from 1 to 0).
     position_span columns{1, int32_t(n.n_x)};
-    if (read) {
-        columns = no_positions;
-        for (int64_t g = 0; g < L.groups; ++g) columns = columns.cover(read[g]);
-        if (columns.empty()) columns = {1, 0};
-    }
+    if (read) columns = reach_of_slices(read, 0, L.groups);
     const int64_t ix_first = std::max<int64_t>(columns.first, 1) - 1, ix_end = std::min<int64_t>(columns.last, n.n_x);
+    auto fill_strip = [&](int64_t l, int32_t* index, float* weight) {
+        for (int64_t ix = ix_first; ix < ix_end; ++ix)
+            fill_column(rays, geometry, n.n_y, l, ix, index + ix * n.n_y, weight + ix * n.n_y);
+        return ix_end > ix_first ? reach_of(index + ix_first * n.n_y, (ix_end - ix_first) * n.n_y)
+                                 : no_positions;
+    };
+#pragma omp parallel for schedule(dynamic) num_threads(threads) if (threads > 1)
+    for (int64_t l = 0; l < strips; ++l)
+        strip_reach[size_t(l)] = fill_strip(l, strip_index.data() + l * cells, strip_weight.data() + l * cells);
+    auto kept = [&](int64_t l) { return stored ? stored[l] : position_span{1, int32_t(L.nbins)}; };
 
-    // Row (g, l): every chunk of its run spread from the positions g reads, then stored.
-    auto form = [&](row_former& f, int64_t k) {
-        const int64_t l = slices_outer ? k % n.angles : k / L.groups, g = slices_outer ? k / n.angles : k % L.groups;
-        if (!by_column && l != f.filled) {
-            for (int64_t ix = ix_first; ix < ix_end; ++ix)
-                fill_column(rays, geometry, n.n_y, l, ix, f.index + ix * n.n_y, f.weight + ix * n.n_y);
-            f.filled = l;
-            f.touched = ix_end > ix_first ? reach_of(f.index + ix_first * n.n_y, (ix_end - ix_first) * n.n_y)
-                                          : no_positions;
+    // One block of a run of slice g, for every angle of a set: the sums of
+    // each angle apart, each taking the positions in the same order as alone.
+    auto form_all = [&](row_former<In>& f, int64_t k) {
+        const int64_t block = k / sets, set = k % sets;
+        const int64_t g = block / pieces, first = (block % pieces) * chunk, count = std::min(chunk, L.run - first);
+        const int64_t l_first = set * per_set, l_end = std::min(n.angles, l_first + per_set);
+        const position_span positions = read ? read[g] : position_span{1, int32_t(n.n_x)};
+        const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min<int64_t>(positions.last, n.n_x);
+        const In* src = in + (L.source_at(g) + first);
+        for (int64_t l = l_first; l < l_end; ++l) {
+            const position_span& t = strip_reach[size_t(l)];
+            if (t.first <= t.last) std::fill(f.acc + l * row + (t.first - 1) * count, f.acc + l * row + t.last * count, 0.0);
         }
-        const int64_t dst = L.row_at(g, l), src = L.source_at(g);
+        for (int64_t ix = ix_from; ix < ix_to; ++ix)
+            for (int64_t l = l_first; l < l_end; ++l) {
+                const int64_t at = l * cells + ix * n.n_y;
+                spread_columns(f.acc + l * row, count, strip_index.data() + at, strip_weight.data() + at, n.n_y,
+                               src + ix * L.in_x, L.in_y);
+            }
+        for (int64_t l = l_first; l < l_end; ++l)
+            store_rows(out, L.row_at(g, l) + first, L.out_b, 1, kept(l), strip_reach[size_t(l)], f.acc + l * row,
+                       count, count);
+    };
+
+    // Rows (g, l) of one block of slices (one slice, or slice_lanes side by
+    // side): every chunk of the run spread from the positions they read, then stored.
+    auto form = [&](row_former<In>& f, int64_t k) {
+        if (all_angles) return form_all(f, k);
+        const int64_t l = slices_outer ? k % n.angles : k / blocks, block = slices_outer ? k / n.angles : k % blocks;
+        if (!by_column && l != f.filled) {
+            f.touched = fill_strip(l, f.index, f.weight);
+            f.filled = l;
+        }
+        if (side_by_side) {
+            const int64_t g = block * slice_lanes, width = std::min(slice_lanes, L.groups - g);
+            const position_span positions = read ? reach_of_slices(read, g, width) : position_span{1, int32_t(n.n_x)};
+            const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min<int64_t>(positions.last, n.n_x);
+            if (f.touched.first <= f.touched.last)
+                std::fill(f.acc + (f.touched.first - 1) * chunk, f.acc + f.touched.last * chunk, 0.0);
+            if (ix_to > ix_from) {
+                gather_slices(f.tile, in, L, read, g, width, n.n_y, ix_from, ix_to);
+                // The tile holds the positions in the order they are visited
+                // (ix outer, iy inner): one column of them all.
+                spread_columns(f.acc, chunk, f.index + ix_from * n.n_y, f.weight + ix_from * n.n_y,
+                               (ix_to - ix_from) * n.n_y, f.tile + ix_from * n.n_y * slice_lanes, slice_lanes);
+            }
+            store_rows(out, L.row_at(g, l), L.out_b, L.out_g, kept(l), f.touched, f.acc, chunk, width);
+            return;
+        }
+        const int64_t g = block, dst = L.row_at(g, l), src = L.source_at(g);
         const position_span positions = read ? read[g] : position_span{1, int32_t(n.n_x)};
         const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min<int64_t>(positions.last, n.n_x);
         for (int64_t first = 0; first < L.run; first += chunk) {
@@ -275,26 +386,36 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
             } else {
                 if (f.touched.first <= f.touched.last)
                     std::fill(f.acc + (f.touched.first - 1) * count, f.acc + f.touched.last * count, 0.0);
-                for (int64_t ix = ix_from; ix < ix_to; ++ix)
-                    spread_columns(f.acc, count, f.index + ix * n.n_y, f.weight + ix * n.n_y, n.n_y,
-                                   in + (src + ix * L.in_x + first), L.in_y);
+                if (n.n_y == 1) {
+                    // One position per column: the row is one column along x,
+                    // spread in the same order (ix ascending) in one call.
+                    if (ix_to > ix_from)
+                        spread_columns(f.acc, count, f.index + ix_from, f.weight + ix_from, ix_to - ix_from,
+                                       in + (src + ix_from * L.in_x + first), L.in_x);
+                } else {
+                    for (int64_t ix = ix_from; ix < ix_to; ++ix)
+                        spread_columns(f.acc, count, f.index + ix * n.n_y, f.weight + ix * n.n_y, n.n_y,
+                                       in + (src + ix * L.in_x + first), L.in_y);
+                }
             }
-            store_row(out, dst + first, L.out_b, stored ? stored[l] : position_span{1, int32_t(L.nbins)}, f.touched, f.acc, count);
+            store_rows(out, dst + first, L.out_b, 1, kept(l), f.touched, f.acc, count, count);
         }
     };
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
         const int64_t t = omp_get_thread_num();
-        row_former f{strip_index.data() + t * cells, strip_weight.data() + t * cells, sums.data() + t * row, -1, {}};
+        const int64_t own = all_angles ? 0 : t * cells;
+        row_former<In> f{strip_index.data() + own, strip_weight.data() + own, sums.data() + t * sums_each,
+                         tiles.data() + (side_by_side ? t * cells * slice_lanes : 0), -1, {}};
         if (by_column) {
             // Each row costs about the same whatever thread forms it: the
             // threads take them as they come free.
 #pragma omp for schedule(dynamic)
-            for (int64_t k = 0; k < n.angles * L.groups; ++k)
+            for (int64_t k = 0; k < items; ++k)
                 if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends
         } else {
 #pragma omp for schedule(static)
-            for (int64_t k = 0; k < n.angles * L.groups; ++k)
+            for (int64_t k = 0; k < items; ++k)
                 if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends
         }
     }
@@ -308,13 +429,19 @@ void slices_last(const pass_shape& e, const T* image, int64_t o_first, int64_t w
     const int64_t plane = e.y3 * e.x3;
     const int64_t run_stride = e.runs_along_y1 ? plane * e.y2 : plane, other_stride = e.runs_along_y1 ? plane : plane * e.y2;
     const int threads = worth_parallel(double(width) * plane * run) ? threads_for(double(width) * e.x3) : 1;
+    // The run's positions lie far apart in the image: each is read along
+    // y3, a block of y3 at a time, so that every page and line read is
+    // used whole while the block's rows of the copy stay in cache.
+    constexpr int64_t along = 32;
 #pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) num_threads(threads) if (threads > 1)
     for (int64_t o = 0; o < width; ++o)
         for (int64_t m = 0; m < e.x3; ++m)
-            for (int64_t i = 0; i < e.y3; ++i) {
-                const T* src = image + i + m * e.y3 + (o_first + o) * other_stride;
-                T* dst = out + ((o * e.x3 + m) * e.y3 + i) * run;
-                for (int64_t r = 0; r < run; ++r) dst[r] = src[r * run_stride];
+            for (int64_t i0 = 0; i0 < e.y3; i0 += along) {
+                const int64_t i1 = std::min(e.y3, i0 + along);
+                const T* src = image + m * e.y3 + (o_first + o) * other_stride;
+                T* dst = out + (o * e.x3 + m) * e.y3 * run;
+                for (int64_t r = 0; r < run; ++r)
+                    for (int64_t i = i0; i < i1; ++i) dst[i * run + r] = src[i + r * run_stride];
             }
 }
 

@@ -68,9 +68,10 @@ TEST(MemoryRule, ACallFitsExactlyAtItsNeedAndNotOneByteBelow) {
 // residual of T, the scaling of 8 bytes a pixel, an image of ones and its
 // projection) and the larger work of the two operators, here the
 // projector's: a copy of the image of T beside a 4-byte volume of nb^2
-// (12 or 8 bytes a pixel), one thread's column of cells (8 bytes a bin, the
-// image's side being nb) and sums of 8 bytes for each of 64 positions a
-// bin, and the reached spans and rows of the volume (24 bytes).
+// (12 or 8 bytes a pixel), the one angle's column of cells (8 bytes a bin,
+// the image's side being nb) and a thread's sums of 8 bytes for each of a
+// block of 32 positions a bin, the bins the angle's cells reach (16 bytes),
+// and the reached spans and rows of the volume (24 bytes).
 struct solver_row {
     const char* what;
     mxClassID data;
@@ -78,10 +79,10 @@ struct solver_row {
 };
 
 const solver_row solver_rows[] = {
-    {"CGLS, double", mxDOUBLE_CLASS, 2, 8 + 16 + 12, 16 + 8 + 512, 8 + 24 + 24},
-    {"SIRT, double", mxDOUBLE_CLASS, 1, 8 + 24 + 12, 16 + 8 + 512, 8 + 24 + 24},
-    {"CGLS, single", mxSINGLE_CLASS, 2, 4 + 8 + 8, 8 + 8 + 512, 4 + 32 + 24},
-    {"SIRT, single", mxSINGLE_CLASS, 1, 4 + 16 + 8, 8 + 8 + 512, 4 + 32 + 24},
+    {"CGLS, double", mxDOUBLE_CLASS, 2, 8 + 16 + 12, 16 + 8 + 256, 8 + 24 + 24 + 16},
+    {"SIRT, double", mxDOUBLE_CLASS, 1, 8 + 24 + 12, 16 + 8 + 256, 8 + 24 + 24 + 16},
+    {"CGLS, single", mxSINGLE_CLASS, 2, 4 + 8 + 8, 8 + 8 + 256, 4 + 32 + 24 + 16},
+    {"SIRT, single", mxSINGLE_CLASS, 1, 4 + 16 + 8, 8 + 8 + 256, 4 + 32 + 24 + 16},
 };
 
 TEST(MemoryRule, ACallFitsExactlyAtItsNeedInTheSolverCoreToo) {
@@ -111,8 +112,10 @@ TEST(MemoryRule, ACallFitsExactlyAtItsNeedInTheSolverCoreToo) {
 // tables, and at its peak, pass 3, the image copied into the pass's order
 // (a value per pixel), U2 (4 bytes per pixel: the image's rays reach every
 // x2), the reached spans and the rows of U2 (24 bytes an angle), and the
-// thread's column of cells and sums of 64 slices (8 + 8 * 64 bytes per
-// position). What it really holds stays within it.
+// cells of the one angle, with the bins they reach (16 bytes), and the
+// thread's sums of a block of 32 slices of the run (8 + 8 * 32 bytes per
+// position). What it really holds stays
+// within it.
 TEST(MemoryRule, ACallFitsExactlyAtItsNeedInTheProjectorToo) {
     const double nb = 64;
     omp_set_num_threads(1);
@@ -121,7 +124,7 @@ TEST(MemoryRule, ACallFitsExactlyAtItsNeedInTheProjectorToo) {
         const double t = id == mxSINGLE_CLASS ? 4 : 8, tables = id == mxSINGLE_CLASS ? 4 * 8 : 8 * 3;
         const auto in = testing_support::make_inputs(std::vector<double>(size_t(nb * nb), 1.0),
                                                      {1, 1, 1, 0, 0, 0, nb, (nb + 1) / 2, 5}, id, mxDOUBLE_CLASS);
-        const double need = t * (nb + 1) + tables + (t + 4) * nb * nb + 24 + (8 + 8 * 64) * nb;
+        const double need = t * (nb + 1) + tables + (t + 4) * nb * nb + 24 + 16 + (8 + 8 * 32) * nb;
         {
             const memory_limit limit(need);
             const embedded::call_result r = expect_image("rayfold_project", in);
