@@ -8,6 +8,7 @@
 // again, the slices lying a power of two apart.
 #pragma once
 
+#include "common/first_touch.h"
 #include "common/parallel_work.h"
 #include "host/call_display.h"
 #include "host/host_buffer.h"
@@ -21,8 +22,9 @@
 
 namespace rayfold {
 
-// Up to this many positions along y3 form a block.
-inline constexpr int64_t image_block = 16;
+// Up to this many positions along y3 form a block, and a thread takes this
+// many blocks at a time.
+inline constexpr int64_t image_block = 16, image_chunk = 16;
 
 // sums[b * run + r] is the value of position b of the block in slice r; it goes
 // to out[r * slice_stride + b].
@@ -48,8 +50,12 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
     const bool parallel = worth_parallel(n.third_pass_work(), double(n.image()));
     const int threads = threads_for(double(other) * n.x3 * blocks);
     host::buffer<T> scratch(size_t(threads) * size_t(image_block * run));
+    if (parallel) touch_pages(image, n.image(), threads);
     host::pass_begins(3, other * n.x3 * blocks);
-#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(static) if (parallel) num_threads(threads)
+    // The threads take a few neighbouring blocks at a time as they come
+    // free: on a shared machine one thread held up would otherwise hold up
+    // the pass's end by its whole share.
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(dynamic, image_chunk) if (parallel) num_threads(threads)
     for (int64_t o = 1; o <= other; ++o)
         for (int64_t m = 1; m <= n.x3; ++m)
             for (int64_t block = 0; block < blocks; ++block) {

@@ -1,0 +1,34 @@
+// Fresh memory (an image the host has just made) costs a page fault and a
+// cleared page at its first write. A pass whose
+// threads each store across the whole array (a run of slices lies far
+// apart in it) has every thread fault the same pages in turn, each waiting
+// for the others' clearing. Written first here, whole blocks of pages to
+// each thread, the faults are spread over the threads and the pass stores
+// into pages that are there.
+#pragma once
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace rayfold {
+
+// Writes zero to one element of every page of data[0 .. count), before a
+// pass that writes every element. A block is one large page (2 MiB, as
+// aligned in memory), so that where the host asked for large pages each is
+// faulted by one thread.
+template <class T>
+void touch_pages(T* data, int64_t count, int threads) {
+    constexpr int64_t page = 4096 / sizeof(T), block = (int64_t(2) << 20) / sizeof(T);
+    const int64_t lead = int64_t((uintptr_t(-uintptr_t(data)) % (uintptr_t(2) << 20)) / sizeof(T));
+    const int64_t first = std::min(lead, count), blocks = 1 + (count - first + block - 1) / block;
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+    for (int64_t b = 0; b < blocks; ++b) {
+        const int64_t from = b == 0 ? 0 : first + (b - 1) * block, to = b == 0 ? first : std::min(count, from + block);
+        for (int64_t i = from; i < to; i += page) data[i] = T(0);
+        if (to > from) data[to - 1] = T(0);
+    }
+}
+
+}  // namespace rayfold
