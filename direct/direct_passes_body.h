@@ -117,7 +117,8 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& 
     const int64_t units = along_n ? n.np * n.na : k1.rows;
     host::pass_begins(1, units);
     with_exponent(s.e1, [&](auto e) { with_division_by(double(s.Sf), [&](auto divide) {
-#pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(units)))
+        // The units differ in length where they are groups; taken as the threads come free.
+#pragma omp parallel for schedule(dynamic, 8) if (parallel) num_threads(threads_for(double(units)))
         for (int64_t r = 0; r < units; ++r) {
             if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
             const int64_t g = along_n ? r : k1.group_of[size_t(r)];

@@ -165,7 +165,8 @@ void first_pass_along_x(const lut_setup& s, const pass_shape& n, const kept_rows
     const int64_t groups = n.np * n.na;
     const double divisor = fl(double(s.ns));
     host::pass_begins(1, groups);
-#pragma omp parallel for schedule(static) if (worth_parallel(double(k1.rows) * n.ns)) num_threads(threads_for(double(groups)))
+    // The groups keep spans of different lengths: the threads take them as they come free.
+#pragma omp parallel for schedule(dynamic, 4) if (worth_parallel(double(k1.rows) * n.ns)) num_threads(threads_for(double(groups)))
     for (int64_t g = 0; g < groups; ++g) {
         if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
         const position_span& kept = k1.span[size_t(g)];
@@ -204,6 +205,28 @@ inline void rays_into_row(const lut_setup& s, const ray_geometry& t1, const ray_
     }
 }
 
+// The rows of V1 at position x for angle p, its groups keeping x. The
+// strip holds the cells of x over every angle l where filled is x.
+inline void first_pass_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k1, const float* sino,
+                            const ray_geometry& t1, int64_t x, int64_t p, int32_t* index, float* weight, int64_t& filled,
+                            double divisor, float* v1) {
+    if (filled != x) {
+        for (int32_t l = 1; l <= s.ns; ++l) fill_cells(t1, x, l, index + (l - 1) * n.y1, weight + (l - 1) * n.y1);
+        filled = x;
+    }
+    for (int64_t a = 1; a <= n.na; ++a) {
+        const int64_t g = (p - 1) * n.na + (a - 1);
+        if (!k1.span[size_t(g)].holds(x)) continue;
+        // Index q of angle l names bin h of that angle's row at rows[q - 1].
+        const float* rows = sino + ((a - 1) + (p - 1) * n.na) * n.nb * n.ns;
+        float* out = v1 + k1.row(g, x) * n.y1;
+        clear(out, n.y1);
+        for (int64_t l = 1; l <= n.ns; ++l)
+            add_cells<true>(out, n.y1, index + (l - 1) * n.y1, weight + (l - 1) * n.y1, rows, s.ws[l - 1]);
+        finish(out, n.y1, divisor);
+    }
+}
+
 // Pass 1, s family: V1[p][a][x][.] over y1, from the rows of sino. Its table
 // is made one x at a time, by the thread that then uses it for every (p, a)
 // slice: each cell is still computed once, but the whole table never has to
@@ -221,7 +244,8 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
     const double divisor = fl(double(s.ns));
     const bool parallel = worth_parallel(double(k1.rows) * n.y1 * n.ns);  // the work it really does
     const int64_t strip = n.ns * n.y1;  // the cells of one x
-    const int64_t threads = parallel ? threads_for(double(n.nb)) : 1;
+    const int64_t items = n.nb * n.np, chunk = std::max<int64_t>(1, n.np / 2);
+    const int64_t threads = parallel ? threads_for(double(items)) : 1;
     const int64_t strips = groups == 1 ? 0 : threads * strip;  // one group forms its cells in registers
     host::buffer<int32_t> strip_index(static_cast<size_t>(strips));
     host::buffer<float> strip_weight(static_cast<size_t>(strips));
@@ -230,37 +254,25 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
     host::buffer<float> dy(size_t(groups == 1 ? n.y1 : 0));
     for (size_t l = 0; l < angles.size(); ++l) angles[l] = ray_angle_of(t1, int32_t(l + 1));
     for (size_t i = 0; i < dy.size(); ++i) dy[i] = position_offset(t1.y.first + int64_t(i), t1.y_centre);
-    host::pass_begins(1, n.nb);
-    // The positions differ in how many groups keep them: the threads take them as they come free.
-#pragma omp parallel for schedule(dynamic) if (parallel) num_threads(int(threads))
-    for (int64_t x = 1; x <= n.nb; ++x) {
-        if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-        if (std::none_of(k1.span.data(), k1.span.data() + groups, [&](const position_span& r) { return r.holds(x); })) {
-            host::slice_done();
-            continue;
-        }
-        if (groups == 1) {
-            rays_into_row(s, t1, angles.data(), dy.data(), x, n.y1, sino, v1 + k1.row(0, x) * n.y1, divisor);
-            host::slice_done();
-            continue;
-        }
-        int32_t* index = strip_index.data() + omp_get_thread_num() * strip;
-        float* weight = strip_weight.data() + omp_get_thread_num() * strip;
-        for (int32_t l = 1; l <= s.ns; ++l)
-            fill_cells(t1, x, l, index + (l - 1) * n.y1, weight + (l - 1) * n.y1);
-        for (int64_t p = 1; p <= n.np; ++p)
-            for (int64_t a = 1; a <= n.na; ++a) {
-                const int64_t g = (p - 1) * n.na + (a - 1);
-                if (!k1.span[size_t(g)].holds(x)) continue;
-                // Index q of angle l names bin h of that angle's row at rows[q - 1].
-                const float* rows = sino + ((a - 1) + (p - 1) * n.na) * n.nb * n.ns;
-                float* out = v1 + k1.row(g, x) * n.y1;
-                clear(out, n.y1);
-                for (int64_t l = 1; l <= n.ns; ++l)
-                    add_cells<true>(out, n.y1, index + (l - 1) * n.y1, weight + (l - 1) * n.y1, rows, s.ws[l - 1]);
-                finish(out, n.y1, divisor);
+    // A work item is one x for one p: too few positions alone to share out
+    // evenly (64 among 15 threads, some kept by fewer groups). A thread takes
+    // half a position's items at a time and remakes its strip where x changes.
+    host::pass_begins(1, items);
+#pragma omp parallel if (parallel) num_threads(int(threads))
+    {
+        int64_t filled = 0;  // the x of the thread's strip
+#pragma omp for schedule(dynamic, chunk)
+        for (int64_t k = 0; k < items; ++k) {
+            if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
+            const int64_t x = k / n.np + 1, p = k % n.np + 1;
+            const position_span* spans = k1.span.data() + (p - 1) * n.na;
+            if (std::any_of(spans, spans + n.na, [&](const position_span& r) { return r.holds(x); })) {
+                if (groups == 1) rays_into_row(s, t1, angles.data(), dy.data(), x, n.y1, sino, v1 + k1.row(0, x) * n.y1, divisor);
+                else first_pass_rows(s, n, k1, sino, t1, x, p, strip_index.data() + omp_get_thread_num() * strip,
+                                     strip_weight.data() + omp_get_thread_num() * strip, filled, divisor, v1);
             }
-        host::slice_done();
+            host::slice_done();
+        }
     }
 }
 
