@@ -43,13 +43,14 @@ struct thread_arrays {
 
 // What every thread of a call shares: the lengths, the response (each
 // factor twice, for the real and imaginary part of an interleaved complex
-// value, so that one flat loop applies it) and the plans. The factors are
-// made in double and held in R: single data are filtered in single
-// precision throughout, their spectra multiplied in float.
+// value, so that one flat loop applies it) and the plans. The factors stay
+// in double: a single spectrum is widened, multiplied and narrowed once, so
+// the product is the exact one rounded, as every product outside the
+// transforms themselves.
 template <class R>
 struct filter_plans {
     int nb, n;
-    host::buffer<R> response;
+    host::buffer<double> response;
     shared_plan<R> r2c, c2r, forward, backward;
     filter_plans(int nb_, int n_, const filter_request& request, const thread_arrays<R>& a)
         : nb(nb_), n(n_), response(size_t(2 * n)),
@@ -58,15 +59,15 @@ struct filter_plans {
           forward(cached_plan<R>(transform_kind::forward, n, a.packed.get(), a.packed_spectrum.get())),
           backward(cached_plan<R>(transform_kind::backward, n, a.packed_spectrum.get(), a.packed_result.get())) {
         const host::buffer<double> factors = filter_response(n, request);
-        for (size_t k = 0; k < size_t(n); ++k) response[2 * k] = response[2 * k + 1] = R(factors[k]);
+        for (size_t k = 0; k < size_t(n); ++k) response[2 * k] = response[2 * k + 1] = factors[k];
     }
 };
 
 // The first `count` complex values of a spectrum times their factors.
 template <class R>
-void apply_response(complex_of<R>* spectrum, int count, const R* response) {
+void apply_response(complex_of<R>* spectrum, int count, const double* response) {
     R* v = &spectrum[0][0];
-    for (int k = 0; k < 2 * count; ++k) v[k] *= response[k];
+    for (int k = 0; k < 2 * count; ++k) v[k] = R(double(v[k]) * response[k]);
 }
 
 // Asks for the values of the next pair while this one is transformed, so
