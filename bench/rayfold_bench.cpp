@@ -7,10 +7,12 @@
 // Reports wall time, voxel-angle updates per second (the inner iterations of
 // the three passes), threads, and the call's peak memory.
 //
-//   rayfold_bench [--quick] [--repeat N] [--threads N] [--only TEXT] [--no-plain]
+//   rayfold_bench [--quick] [--repeat N] [--threads N] [--only TEXT] [--no-plain] [--set-up]
 // --threads: the thread count timed beside one (all cores by default);
 // --only: the cases whose name holds TEXT (e.g. "3-D"), the solvers' among them;
-// --no-plain: without the plain loop nests (minutes on the largest case).
+// --no-plain: without the plain loop nests (minutes on the largest case);
+// --set-up: only each module's time before its passes, at the thread count
+// of the environment (bench/octave_bench.m reads these lines).
 #include "embedded_host.h"
 #include "module_table.h"
 #include "lut/backproject_three_pass.h"
@@ -73,7 +75,7 @@ rayfold::pass_updates updates_done(const bench_case& c) {
 // "Entering first loop" once its first volume exists and then a text naming
 // each next step as a pass ends ("second loop", "third loop", "DONE").
 struct pass_clock {
-    std::chrono::steady_clock::time_point mark[4];
+    std::chrono::steady_clock::time_point start, mark[4], end;  // start and end: the call's
     int marks = 0;
 
     void heard(const std::string& text) {
@@ -82,6 +84,9 @@ struct pass_clock {
     }
     bool complete() const { return marks == 4; }
     double seconds(int pass) const { return std::chrono::duration<double>(mark[pass] - mark[pass - 1]).count(); }
+    // Before the first pass: the checks, the output, the set-up; after the last: the return.
+    double before() const { return std::chrono::duration<double>(mark[0] - start).count(); }
+    double after() const { return std::chrono::duration<double>(end - mark[3]).count(); }
 };
 
 // Reads `read` bytes and writes `written` bytes of fresh memory (an array
@@ -168,6 +173,7 @@ void pass_rows(const pass_clock& clock, const rayfold::pass_updates& done, const
     std::printf("  %-26s passes %.4f %.4f %.4f s, %.3g %.3g %.3g upd/s, x%.1f x%.1f x%.1f the copy loop\n", "", t[0],
                 t[1], t[2], done.first / t[0], done.second / t[1], done.third / t[2], t[0] / floor[0], t[1] / floor[1],
                 t[2] / floor[2]);
+    std::printf("  %-26s before the passes %.2f ms, after them %.2f ms\n", "", 1e3 * clock.before(), 1e3 * clock.after());
 }
 
 // The fastest module's call on a case at each thread count, among the
@@ -279,6 +285,28 @@ void time_projector(const std::string& dir, const bench_case& c, int cores, int 
     }
 }
 
+// What each module does before its first pass on case c (its checks, the
+// memory rule, the output, the angle tables and kept positions), the best
+// of `repeat` calls: one line per module, "set-up <module> <ms> ms".
+void time_set_up(const std::string& dir, const bench_case& c, int repeat) {
+    for (const embedded::module_facts& facts : embedded::module_table) {
+        const embedded::module mod(dir + "/" + facts.name + embedded::module_suffix);
+        const auto in = scan_inputs(random_array(facts.data_class == mxSINGLE_CLASS, data_elements(c), 7), c);
+        pass_clock clock;
+        embedded::set_text_listener([&](const std::string& text) { clock.heard(text); });
+        double best = 1e300;
+        for (int r = 0; r < repeat; ++r) {
+            clock = pass_clock();
+            clock.start = std::chrono::steady_clock::now();
+            const embedded::call_result result = mod.call(1, raw_of(in));
+            if (result.failed) std::fprintf(stderr, "%s failed: %s\n", facts.name, result.message.c_str());
+            if (clock.marks > 0) best = std::min(best, clock.before());
+        }
+        embedded::set_text_listener(nullptr);
+        std::printf("  set-up %s %.4f ms\n", facts.name, 1e3 * best);
+    }
+}
+
 // rayfold_iterate's SIRT and CGLS on the solver case, in both widths, beside
 // one projection and one backprojection of that case: an iteration makes
 // one of each, and a call makes iterations + 1 of those pairs.
@@ -319,7 +347,7 @@ void time_solvers(const std::string& dir, int cores, int repeat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, plain = true;
+    bool quick = false, plain = true, set_up_only = false;
     int repeat = 3, cores = omp_get_num_procs();
     std::string only;  // the cases whose name holds this text; every case when empty
     for (int i = 1; i < argc; ++i) {
@@ -328,6 +356,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) cores = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
         else if (!std::strcmp(argv[i], "--no-plain")) plain = false;
+        else if (!std::strcmp(argv[i], "--set-up")) set_up_only = true;
     }
     const std::string dir = module_dir(argv[0]);
     std::printf("rayfold benchmark: %d threads beside one, best of %d runs\n", cores, repeat);
@@ -335,6 +364,11 @@ int main(int argc, char** argv) {
     for (const bench_case& c : cases) {
         if (quick && c.nb > 64 && c.type == 1) continue;
         if (std::string(c.name).find(only) == std::string::npos) continue;
+        if (set_up_only) {
+            std::printf("\n%s\n", c.name);
+            time_set_up(dir, c, repeat);
+            continue;
+        }
         const size_t n = size_t(c.nb) * c.ns * c.na * c.np;
         std::mt19937 gen(7);
         std::uniform_real_distribution<float> dist(0.0f, 1.0f);
@@ -395,9 +429,10 @@ int main(int argc, char** argv) {
                 embedded::set_text_listener([&](const std::string& text) { clock.heard(text); });
                 const double s = best_of(repeat, [&] {
                     clock = pass_clock();
-                    const auto t0 = std::chrono::steady_clock::now();
+                    clock.start = std::chrono::steady_clock::now();
                     embedded::call_result r = mod.call(1, raw);
-                    const double call = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                    clock.end = std::chrono::steady_clock::now();
+                    const double call = std::chrono::duration<double>(clock.end - clock.start).count();
                     if (r.failed) std::fprintf(stderr, "%s failed: %s\n", m, r.message.c_str());
                     if (call < best_call) best_call = call, best_clock = clock;
                     peak = r.peak_bytes;
@@ -414,6 +449,6 @@ int main(int argc, char** argv) {
         time_filter(dir, c, sino_f, sino_d, cores, repeat, fastest);
         time_projector(dir, c, cores, repeat, ups, times);
     }
-    if (std::string(solver_case.name).find(only) != std::string::npos) time_solvers(dir, cores, repeat);
+    if (!set_up_only && std::string(solver_case.name).find(only) != std::string::npos) time_solvers(dir, cores, repeat);
     return 0;
 }

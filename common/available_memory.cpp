@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(_WIN32)
 #include "windows_api.h"
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -26,15 +28,24 @@ double system_available() {
 }
 #else
 // MemAvailable counts the page cache and other caches the kernel would give
-// up; the free pages alone would refuse calls that fit.
+// up; the free pages alone would refuse calls that fit. The file stays open
+// for the process's life: a read from its start makes the kernel write the
+// figures anew, and opening it again for every call cost as much as that
+// read (some 50 us each when a long pass has left the caches cold).
+double meminfo_available() {
+    static const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    char text[4096];
+    const ssize_t n = fd >= 0 ? pread(fd, text, sizeof text - 1, 0) : -1;
+    if (n <= 0) return -1.0;
+    text[n] = '\0';
+    const char* line = std::strstr(text, "MemAvailable:");
+    double kib = -1;
+    return line && std::sscanf(line, "MemAvailable: %lf kB", &kib) == 1 && kib >= 0 ? kib * 1024.0 : -1.0;
+}
+
 double system_available() {
-    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
-        char line[256];
-        double kib = -1;
-        while (kib < 0 && std::fgets(line, sizeof line, f)) std::sscanf(line, "MemAvailable: %lf kB", &kib);
-        std::fclose(f);
-        if (kib >= 0) return kib * 1024.0;
-    }
+    const double meminfo = meminfo_available();
+    if (meminfo >= 0) return meminfo;
 #if defined(_SC_AVPHYS_PAGES)
     const long pages = sysconf(_SC_AVPHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     if (pages > 0 && page > 0) return double(pages) * double(page);
