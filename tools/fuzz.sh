@@ -37,6 +37,13 @@ for module in "${modules[@]}"; do
   "$fuzzer" "$found" "$kept" -max_total_time="$seconds" -max_len=256 -timeout=20 -rss_limit_mb=4096 \
     -artifact_prefix="$build/fuzz-artifacts/$module-" -print_final_stats=1
   # Keep an input only for code it reaches first (edges, not hit counts):
-  # a corpus of a few dozen files instead of hundreds.
-  "$fuzzer" -merge=1 -use_counters=0 -artifact_prefix="$build/fuzz-artifacts/$module-" "$kept" "$found"
+  # a corpus of a few dozen files instead of hundreds. The merge replays
+  # inputs the run above has already checked, leaks included, so it looks
+  # for no leaks itself: LeakSanitizer's exit check, which stops every
+  # thread to scan it, once crashed there while OpenMP threads were alive,
+  # and a crash of the tool at exit would throw the merge away. One thread
+  # and no helper threads of clang's OpenMP runtime, whatever the caller's
+  # environment says.
+  ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 OMP_NUM_THREADS=1 LIBOMP_NUM_HIDDEN_HELPER_THREADS=0 \
+    "$fuzzer" -merge=1 -use_counters=0 -artifact_prefix="$build/fuzz-artifacts/$module-" "$kept" "$found"
 done
