@@ -72,14 +72,15 @@ const command commands[] = {
      "Ram-Lak). A bar counts the iterations.\n",
      rayfold::cli::reconstruct_command, with_phantom | with_modules | with_quiet},
     {"project",
-     "  rayfold project --in IN.mat --out OUT.mat [--type T] [--angles K] [--np P] [--na A] [--ns S]\n"
-     "                  [--plri R] [--azii R] [--speci R] [--bin-center C] [--format auto|5|7.3]\n"
-     "                  [--quiet] [--modules DIR]\n"
+     "  rayfold project --in IN.mat --out OUT.mat [--weights W.mat] [--type T] [--angles K] [--np P]\n"
+     "                  [--na A] [--ns S] [--plri R] [--azii R] [--speci R] [--bin-center C]\n"
+     "                  [--format auto|5|7.3] [--quiet] [--modules DIR]\n"
      "Projects the variable image of IN.mat with rayfold_project, the transpose of the backprojection\n"
      "(a single image in rayfold_lut32's geometry, any other class in rayfold_direct64's, in double),\n"
      "and writes sino with the nine parameters to OUT.mat, ready for run and reconstruct. nb is the\n"
      "image's side (it holds nb^D values, D the type's image dimensions); the angle counts, offsets\n"
-     "and bin centre default as for phantom.\n",
+     "and bin centre default as for phantom. --weights: the data weights too (variable weights,\n"
+     "ns x na x np, the module's second output), to W.mat.\n",
      rayfold::cli::project_command, with_quiet},
 };
 

@@ -48,10 +48,10 @@ namespace {
 
 embedded::call_result run_with(progress_display& progress, const embedded::module& module,
                                const std::vector<const mxArray*>& inputs,
-                               const std::function<void(const std::string&)>& listener) {
+                               const std::function<void(const std::string&)>& listener, int outputs = 1) {
     embedded::set_text_listener(listener);
     const interrupt_on_ctrl_c ctrl_c;
-    embedded::call_result result = module.call(1, inputs);
+    embedded::call_result result = module.call(outputs, inputs);
     embedded::set_text_listener(nullptr);
     progress.finish();
     return result;
@@ -73,9 +73,9 @@ embedded::call_result run_solver(const embedded::module& module, const std::stri
 }
 
 embedded::call_result run_module(const embedded::module& module, const std::string& name,
-                                 const std::vector<const mxArray*>& inputs, bool quiet, std::FILE* out) {
+                                 const std::vector<const mxArray*>& inputs, bool quiet, int outputs, std::FILE* out) {
     progress_display progress(name, quiet, out);
-    return run_with(progress, module, inputs, [&](const std::string& text) { progress.text(text); });
+    return run_with(progress, module, inputs, [&](const std::string& text) { progress.text(text); }, outputs);
 }
 
 void with_ctrl_c_interrupt(const std::function<void()>& body) {

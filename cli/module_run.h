@@ -14,10 +14,11 @@ namespace rayfold::cli {
 // Loads `name` from `folder`; throws std::runtime_error naming the file when it cannot.
 const embedded::module& load_module(const std::string& folder, const std::string& name);
 
-// Calls the module with one output, showing on `out` its text as it prints
-// it and the progress of its passes; nothing when quiet.
+// Calls the module with `outputs` outputs, showing on `out` its text as it
+// prints it and the progress of its passes; nothing when quiet.
 embedded::call_result run_module(const embedded::module& module, const std::string& name,
-                                 const std::vector<const mxArray*>& inputs, bool quiet, std::FILE* out = stdout);
+                                 const std::vector<const mxArray*>& inputs, bool quiet, int outputs = 1,
+                                 std::FILE* out = stdout);
 
 // The same for the solver module, whose text has one line per iteration
 // ("iteration K ..."): the bar counts its `iterations` instead of the passes.

@@ -1,8 +1,10 @@
 // rayfold project: the projections of an image in a MAT file, by the
 // forward projector rayfold_project in the geometry the options give,
 // written with the nine parameters to another MAT file, ready for
-// "rayfold run" and "rayfold reconstruct". nb is the image's side: its
-// element count is nb^D for the type's D image dimensions.
+// "rayfold run" and "rayfold reconstruct"; with --weights the data weights
+// too (the module's second output, ns x na x np), to a file of their own.
+// nb is the image's side: its element count is nb^D for the type's D image
+// dimensions.
 #include "commands.h"
 #include "common/inputs.h"
 #include "format_option.h"
@@ -34,12 +36,16 @@ int image_dims(const options& o) {
 
 int project_command(const std::vector<std::string>& args) {
     std::set<std::string> valued = scan_option_names();
-    valued.insert({"in", "out", "format", "modules"});
+    valued.insert({"in", "out", "weights", "format", "modules"});
     const options o(args, valued, {"quiet"});
     const std::string in_path = o.required("in"), out_path = o.required("out");
+    const bool weighted = o.has("weights");
+    const std::string weights_path = o.text("weights");
     const mat_format format = format_option(o);
     const int dims = image_dims(o);
-    check_paths({{"--in", in_path}}, {{"--out", out_path}});
+    std::vector<named_path> outputs = {{"--out", out_path}};
+    if (weighted) outputs.push_back({"--weights", weights_path});
+    check_paths({{"--in", in_path}}, outputs);
 
     std::vector<embedded::array_ptr> in(input_count);
     int nb = 0;
@@ -62,8 +68,9 @@ int project_command(const std::vector<std::string>& args) {
     if (format == mat_format::v5) require_v5_room("sino", element * s.nb * s.ns * s.na * s.np);
 
     const std::string module = "rayfold_project";
+    const int outputs_asked = weighted ? 2 : 1;
     embedded::call_result r = run_module(load_module(module_folder(o.text("modules")), module), module, raw(in),
-                                         o.has("quiet"));
+                                         o.has("quiet"), outputs_asked);
     if (r.failed) {
         std::fprintf(stderr, "rayfold: %s failed: %s\n", module.c_str(), r.message.c_str());
         return 1;
@@ -74,6 +81,10 @@ int project_command(const std::vector<std::string>& args) {
     write_mat_file(out_path, variables, format);
     std::printf("sino: %s written to %s with the nine parameters\n", describe(in[in_sino].get()).c_str(),
                 out_path.c_str());
+    if (outputs_asked == 2) {
+        write_mat_file(weights_path, {{"weights", r.outputs[1].get()}}, format);
+        std::printf("weights: %s written to %s\n", describe(r.outputs[1].get()).c_str(), weights_path.c_str());
+    }
     return 0;
 }
 
