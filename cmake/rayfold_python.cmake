@@ -68,7 +68,7 @@ endforeach()
 # NO_EXTRAS: no link-time optimisation, which could re-fuse what the exact
 # arithmetic keeps apart.
 pybind11_add_module(rayfold_python MODULE NO_EXTRAS
-  host/python/python_binding.cpp host/python/python_host.cpp host/python/python_modules.cpp
+  host/python/python_binding.cpp host/python/call_worker.cpp host/python/python_host.cpp host/python/python_modules.cpp
   host/interrupt_embedded.cpp host/call_display_embedded.cpp ${RAYFOLD_ITERATE_MODULE_SOURCES}
   ${RAYFOLD_FILTER_SOURCES} ${gateway_objects})
 target_include_directories(rayfold_python PRIVATE ${RAYFOLD_PYTHON_INCLUDES})

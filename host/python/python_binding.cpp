@@ -1,8 +1,9 @@
 // The extension module rayfold._rayfold: hands NumPy arrays to a module's
-// gateway as host arrays without copying them, runs the call on a thread of
-// its own while the caller's thread, the interpreter's lock released, shows
-// the progress text and looks for Ctrl-C, and turns the module's image or
-// its error into a NumPy array or a Python exception.
+// gateway as host arrays without copying them, runs the call on the worker
+// thread (call_worker.h) while the caller's thread, the interpreter's lock
+// released, shows the progress text and looks for Ctrl-C, and turns the
+// module's image or its error into a NumPy array or a Python exception.
+#include "call_worker.h"
 #include "python_host.h"
 #include "python_modules.h"
 
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 namespace py = pybind11;
 
@@ -78,7 +78,7 @@ bool show(const std::deque<std::string>& texts) {
     return true;
 }
 
-// Runs the call on its own thread. This thread waits with the interpreter's
+// Runs the call on the worker thread. This thread waits with the interpreter's
 // lock released; between waits it shows the text produced so far and runs
 // Python's signal handlers. When one of them (Ctrl-C's) or the output
 // raises, the interrupt flag ends the call at its next check and the Python
@@ -98,7 +98,8 @@ python_host::call_result run_watched(const python_host::python_module& module, c
         w.texts.push_back(text);
         w.changed.notify_all();
     };
-    std::thread worker([&] {
+    python_host::call_worker& worker = python_host::the_call_worker();
+    worker.start([&] {
         python_host::call_result r =
             python_host::run_call([&](mxArray** plhs) { module.run(in, nlhs, plhs); }, nlhs, sink);
         std::lock_guard<std::mutex> lock(w.lock);
@@ -122,7 +123,7 @@ python_host::call_result run_watched(const python_host::python_module& module, c
     }
     {
         py::gil_scoped_release unlocked;
-        worker.join();
+        worker.wait();
     }
     if (python_error) throw py::error_already_set();
     return std::move(w.result);
@@ -189,6 +190,11 @@ PYBIND11_MODULE(_rayfold, m) {
     m.def("call", &call, py::arg("module"), py::arg("inputs"), py::arg("verbose") = false, py::arg("outputs") = 1,
           "Calls a module with its inputs (texts, or C-contiguous arrays in native byte order); "
           "its output, or a tuple of two.");
+    // The worker ends before the interpreter does, its OpenMP threads with it.
+    py::module_::import("atexit").attr("register")(py::cpp_function([] {
+        py::gil_scoped_release unlocked;
+        python_host::the_call_worker().stop();
+    }));
     m.def("_host_alive", [] { return py::make_tuple(python_host::live_arrays(), python_host::live_blocks()); },
           "Arrays and work blocks alive in the host (for leak checks).");
 }

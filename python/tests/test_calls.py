@@ -144,3 +144,31 @@ def test_ctrl_c_ends_the_call_early_and_cleanly(module):
     after, full = float(words[1]), float(words[2])
     assert after < 0.5 * full, out  # within a slice of work, well before the end
     assert out.rstrip().endswith("(0, 0)\nsame"), out
+
+
+FORKED = textwrap.dedent("""
+    import os, numpy, rayfold
+    sino = numpy.random.default_rng(3).random((1, 1, 60, 65)).astype(numpy.float32)
+    parent = rayfold.lut32(sino, 1, 1, 60, type=7)
+    pid = os.fork()
+    if pid == 0:
+        child = rayfold.lut32(sino, 1, 1, 60, type=7)
+        os._exit(0 if numpy.array_equal(child.view(numpy.uint32), parent.view(numpy.uint32)) else 1)
+    _, status = os.waitpid(pid, 0)
+    again = rayfold.lut32(sino, 1, 1, 60, type=7)
+    print("child", os.waitstatus_to_exitcode(status), numpy.array_equal(again.view(numpy.uint32), parent.view(numpy.uint32)))
+""")
+
+
+def test_calls_run_in_a_forked_child_and_the_interpreter_exits():
+    # The calls share one worker thread, which a forked child lacks: it
+    # starts its own; at exit the parent's worker is joined, not waited for.
+    child = run_python(FORKED, env_extra={"OMP_NUM_THREADS": "2"}, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        out, err = child.communicate(timeout=60)
+    finally:
+        if child.poll() is None:
+            os.killpg(child.pid, signal.SIGKILL)  # the forked child with it
+    assert child.returncode == 0, err
+    assert out.split() == ["child", "0", "True"], out + err
