@@ -1,7 +1,7 @@
 // The one thread that runs the Python binding's module calls. OpenMP keeps
 // the team of threads a thread's parallel passes used for that thread's
 // next ones: calls on a fresh thread each built a new team every time, and
-// scaled poorly with the threads (x1.2 at two). Started on first use,
+// gained little from more threads on short calls. Started on first use,
 // stopped at the interpreter's exit; a child process made by fork, which
 // has no such thread, starts its own.
 #pragma once
