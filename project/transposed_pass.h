@@ -60,6 +60,10 @@ inline bool angles_together(int64_t run, int64_t angles, int64_t cells) {
     return run >= 8 && 8.0 * double(angles) * double(cells) <= 64.0 * 1024.0 * 1024.0;
 }
 
+// A single slice of a run of one is formed for this many angles at once,
+// so that the angles' chains of additions overlap.
+inline constexpr int64_t angle_lanes = 4;
+
 // Slices of a run of one (no neighbour next to them in memory) are formed
 // this many side by side, from a copy of their values in that order.
 inline constexpr int64_t slice_lanes = 8;

@@ -119,6 +119,28 @@ inline void spread_column(double* __restrict acc, int64_t count, const int32_t* 
     }
 }
 
+// One column of positions (iy ascending) of a single slice spread for A
+// angles at once: angle a's cells at index[a * n_y + iy], its sums in row
+// a of acc (rows acc_l apart). The angles' sums are independent, so their
+// chains of additions overlap without holding bins in registers (whose
+// branches, taken at random along a column, cost more than they save); each
+// sum takes the same additions in the same order as when spread alone.
+template <int A, class In>
+inline void spread_angles(double* __restrict acc, int64_t acc_l, const int32_t* index, const float* weight,
+                          int64_t n_y, const In* __restrict src, int64_t in_y) {
+    for (int64_t iy = 0; iy < n_y; ++iy) {
+        const double value = src[iy * in_y];
+        for (int a = 0; a < A; ++a) {
+            const int32_t h = index[a * n_y + iy];
+            if (h < 1) continue;
+            double* lower = acc + a * acc_l + (h - 1);
+            const double w = double(weight[a * n_y + iy]);
+            lower[0] += (1.0 - w) * value;
+            lower[1] += w * value;
+        }
+    }
+}
+
 // One position's values, a run of them, shared between bins h (lower) and
 // h + 1 (lower + run) with weights 1 - w and w.
 template <class In>
@@ -283,19 +305,23 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // Slices of a run of one are taken slice_lanes at a time, side by side,
     // so that one ray lookup serves them all with vector arithmetic.
     const bool side_by_side = L.run == 1 && !by_column;
+    // A single slice of a run of one is taken angle_lanes angles at a time.
+    const bool by_angles = by_column && L.run == 1;
+    const int64_t lanes = by_angles ? angle_lanes : 1;
     const int64_t chunk = side_by_side ? slice_lanes : all_angles ? run_block : std::min(L.run, run_chunk);
-    const int64_t row = L.nbins * chunk, sums_each = (all_angles ? n.angles : 1) * row;
+    const int64_t row = L.nbins * chunk, sums_each = (all_angles ? n.angles : lanes) * row;
     const int64_t pieces = all_angles ? (L.run + chunk - 1) / chunk : 1;
     const int64_t blocks = side_by_side ? (L.groups + slice_lanes - 1) / slice_lanes : L.groups * pieces;
-    const int64_t cells = by_column ? n.n_y : n.n_x * n.n_y, strips = all_angles ? n.angles : 0;
+    const int64_t cells = by_column ? lanes * n.n_y : n.n_x * n.n_y, strips = all_angles ? n.angles : 0;
     const double work = double(n.angles) * L.groups * n.n_x * n.n_y * L.run;
-    const int threads = worth_parallel(work) ? threads_for(double(n.angles) * blocks) : 1;
+    const int64_t angle_sets = (n.angles + lanes - 1) / lanes;
+    const int threads = worth_parallel(work) ? threads_for(double(angle_sets) * blocks) : 1;
     // Where the blocks are too few to keep every thread busy (a run of one
     // slice), the angles are shared out in sets: a set's sums are the same
     // whoever forms them.
     const int64_t sets = all_angles ? std::min(n.angles, (2 * threads + blocks - 1) / blocks) : 1;
     const int64_t per_set = (n.angles + sets - 1) / sets;
-    const int64_t items = all_angles ? blocks * sets : n.angles * blocks;
+    const int64_t items = all_angles ? blocks * sets : angle_sets * blocks;
     host::buffer<int32_t> strip_index(size_t((all_angles ? n.angles : threads) * cells));
     host::buffer<float> strip_weight(size_t((all_angles ? n.angles : threads) * cells));
     host::buffer<position_span> strip_reach{size_t(strips)};
@@ -346,10 +372,39 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
                        count, count);
     };
 
+    // The rows of one slice (a run of one) for angles l_first .. l_first +
+    // angle_lanes - 1: each column's cells made for them all, then spread
+    // into their sums together.
+    auto form_angles = [&](row_former<In>& f, int64_t k) {
+        const int64_t l_first = k * angle_lanes, m = std::min(angle_lanes, n.angles - l_first);
+        const position_span positions = read ? read[0] : position_span{1, int32_t(n.n_x)};
+        const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min<int64_t>(positions.last, n.n_x);
+        position_span touched[angle_lanes];
+        std::fill(touched, touched + angle_lanes, no_positions);
+        const In* src = in + L.source_at(0);
+        for (int64_t ix = ix_from; ix < ix_to; ++ix) {
+            for (int64_t a = 0; a < m; ++a) {
+                int32_t* index = f.index + a * n.n_y;
+                fill_column(rays, geometry, n.n_y, l_first + a, ix, index, f.weight + a * n.n_y);
+                clear_to(f.acc + a * row, 1, touched[a], reach_of(index, n.n_y));
+            }
+            if (m == angle_lanes) {
+                spread_angles<angle_lanes>(f.acc, row, f.index, f.weight, n.n_y, src + ix * L.in_x, L.in_y);
+                continue;
+            }
+            for (int64_t a = 0; a < m; ++a)
+                spread_angles<1>(f.acc + a * row, row, f.index + a * n.n_y, f.weight + a * n.n_y, n.n_y,
+                                 src + ix * L.in_x, L.in_y);
+        }
+        for (int64_t a = 0; a < m; ++a)
+            store_rows(out, L.row_at(0, l_first + a), L.out_b, 1, kept(l_first + a), touched[a], f.acc + a * row, 1, 1);
+    };
+
     // Rows (g, l) of one block of slices (one slice, or slice_lanes side by
     // side): every chunk of the run spread from the positions they read, then stored.
     auto form = [&](row_former<In>& f, int64_t k) {
         if (all_angles) return form_all(f, k);
+        if (by_angles) return form_angles(f, k);
         const int64_t l = slices_outer ? k % n.angles : k / blocks, block = slices_outer ? k / n.angles : k % blocks;
         if (!by_column && l != f.filled) {
             f.touched = fill_strip(l, f.index, f.weight);
