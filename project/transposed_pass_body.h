@@ -60,12 +60,26 @@ void reached_bins(const Rays& rays, int pass, position_span* spans) {
     }
 }
 
+// Clears the sums of the bins of s, count values each (nothing when s is empty).
+inline void clear_sums(double* acc, int64_t count, const position_span& s) {
+    if (s.first <= s.last) std::fill(acc + (s.first - 1) * count, acc + s.last * count, 0.0);
+}
+
+// The columns (from 0) that a slice reading x positions p visits, of a
+// pass with n_x of them: [from, to), empty when to <= from.
+struct column_range {
+    int64_t from, to;
+};
+inline column_range columns_read(const position_span& p, int64_t n_x) {
+    return {std::max<int64_t>(p.first, 1) - 1, std::min<int64_t>(p.last, n_x)};
+}
+
 // Widens `cleared`, the bins whose sums are cleared (a whole range), to take
 // in `add`, clearing the sums of the bins it gains.
 inline void clear_to(double* acc, int64_t count, position_span& cleared, const position_span& add) {
     if (add.first > add.last) return;
     if (cleared.first > cleared.last) {
-        std::fill(acc + (add.first - 1) * count, acc + add.last * count, 0.0);
+        clear_sums(acc, count, add);
         cleared = add;
         return;
     }
@@ -336,7 +350,8 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // ray of the pass before reached the detector (a range from 1 to 0).
     position_span columns{1, int32_t(n.n_x)};
     if (read) columns = reach_of_slices(read, 0, L.groups);
-    const int64_t ix_first = std::max<int64_t>(columns.first, 1) - 1, ix_end = std::min<int64_t>(columns.last, n.n_x);
+    const column_range stripped = columns_read(columns, n.n_x);
+    const int64_t ix_first = stripped.from, ix_end = stripped.to;
     auto fill_strip = [&](int64_t l, int32_t* index, float* weight) {
         for (int64_t ix = ix_first; ix < ix_end; ++ix)
             fill_column(rays, geometry, n.n_y, l, ix, index + ix * n.n_y, weight + ix * n.n_y);
@@ -355,11 +370,11 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         const int64_t g = block / pieces, first = (block % pieces) * chunk, count = std::min(chunk, L.run - first);
         const int64_t l_first = set * per_set, l_end = std::min(n.angles, l_first + per_set);
         const position_span positions = read ? read[g] : position_span{1, int32_t(n.n_x)};
-        const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min<int64_t>(positions.last, n.n_x);
+        const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
         const In* src = in + (L.source_at(g) + first);
         for (int64_t l = l_first; l < l_end; ++l) {
             const position_span& t = strip_reach[size_t(l)];
-            if (t.first <= t.last) std::fill(f.acc + l * row + (t.first - 1) * count, f.acc + l * row + t.last * count, 0.0);
+            clear_sums(f.acc + l * row, count, t);
         }
         for (int64_t ix = ix_from; ix < ix_to; ++ix)
             for (int64_t l = l_first; l < l_end; ++l) {
@@ -378,7 +393,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     auto form_angles = [&](row_former<In>& f, int64_t k) {
         const int64_t l_first = k * angle_lanes, m = std::min(angle_lanes, n.angles - l_first);
         const position_span positions = read ? read[0] : position_span{1, int32_t(n.n_x)};
-        const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min<int64_t>(positions.last, n.n_x);
+        const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
         position_span touched[angle_lanes];
         std::fill(touched, touched + angle_lanes, no_positions);
         const In* src = in + L.source_at(0);
@@ -413,9 +428,8 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         if (side_by_side) {
             const int64_t g = block * slice_lanes, width = std::min(slice_lanes, L.groups - g);
             const position_span positions = read ? reach_of_slices(read, g, width) : position_span{1, int32_t(n.n_x)};
-            const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min<int64_t>(positions.last, n.n_x);
-            if (f.touched.first <= f.touched.last)
-                std::fill(f.acc + (f.touched.first - 1) * chunk, f.acc + f.touched.last * chunk, 0.0);
+            const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
+            clear_sums(f.acc, chunk, f.touched);
             if (ix_to > ix_from) {
                 gather_slices(f.tile, in, L, read, g, width, n.n_y, ix_from, ix_to);
                 // The tile holds the positions in the order they are visited
@@ -428,7 +442,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         }
         const int64_t g = block, dst = L.row_at(g, l), src = L.source_at(g);
         const position_span positions = read ? read[g] : position_span{1, int32_t(n.n_x)};
-        const int64_t ix_from = std::max<int64_t>(positions.first, 1) - 1, ix_to = std::min<int64_t>(positions.last, n.n_x);
+        const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
         for (int64_t first = 0; first < L.run; first += chunk) {
             const int64_t count = std::min(chunk, L.run - first);
             if (by_column) {
@@ -439,8 +453,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
                     spread_columns(f.acc, count, f.index, f.weight, n.n_y, in + (src + ix * L.in_x + first), L.in_y);
                 }
             } else {
-                if (f.touched.first <= f.touched.last)
-                    std::fill(f.acc + (f.touched.first - 1) * count, f.acc + f.touched.last * count, 0.0);
+                clear_sums(f.acc, count, f.touched);
                 if (n.n_y == 1) {
                     // One position per column: the row is one column along x,
                     // spread in the same order (ix ascending) in one call.
