@@ -229,12 +229,6 @@ std::vector<embedded::array_ptr> scan_inputs(embedded::array_ptr data, const ben
     return in;
 }
 
-std::vector<const mxArray*> raw_of(const std::vector<embedded::array_ptr>& in) {
-    std::vector<const mxArray*> raw;
-    for (const auto& a : in) raw.push_back(a.get());
-    return raw;
-}
-
 // n values uniform in [0, 1), of the class of the data of a single or a double module.
 embedded::array_ptr random_array(bool single, size_t n, unsigned seed) {
     auto a = embedded::make_numeric(single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, {n, 1});
@@ -277,7 +271,7 @@ void time_projector(const std::string& dir, const bench_case& c, int cores, int 
         for (int t : {cores, 1}) {
             omp_set_num_threads(t);
             size_t peak = 0;
-            const double s = timed_call(mod, "rayfold_project", raw_of(in), repeat, &peak);
+            const double s = timed_call(mod, "rayfold_project", embedded::pointers(in), repeat, &peak);
             row(label.c_str(), t, s, ups, peak, 0);
             std::printf("  %-26s time over %s's: x%.2f; its image beside the call: %.1f MiB\n", "", partner,
                         s / times[partner][t == 1], double(image_elements(c)) * (single ? 4 : 8) / (1024.0 * 1024.0));
@@ -298,7 +292,7 @@ void time_set_up(const std::string& dir, const bench_case& c, int repeat) {
         for (int r = 0; r < repeat; ++r) {
             clock = pass_clock();
             clock.start = std::chrono::steady_clock::now();
-            const embedded::call_result result = mod.call(1, raw_of(in));
+            const embedded::call_result result = mod.call(1, embedded::pointers(in));
             if (result.failed) std::fprintf(stderr, "%s failed: %s\n", facts.name, result.message.c_str());
             if (clock.marks > 0) best = std::min(best, clock.before());
         }
@@ -330,11 +324,11 @@ void time_solvers(const std::string& dir, int cores, int repeat) {
         }
         for (int t : {cores, 1}) {
             omp_set_num_threads(t);
-            const double pair = timed_call(project, "rayfold_project", raw_of(image), repeat) +
-                                timed_call(back, partner, raw_of(data), repeat);
+            const double pair = timed_call(project, "rayfold_project", embedded::pointers(image), repeat) +
+                                timed_call(back, partner, embedded::pointers(data), repeat);
             for (int method : {1, 2}) {
                 const auto& in = solve[method - 1];
-                const double s = timed_call(iterate, "rayfold_iterate", raw_of(in), repeat);
+                const double s = timed_call(iterate, "rayfold_iterate", embedded::pointers(in), repeat);
                 const double each = s / (solver_iterations + 1);
                 std::printf("  %-26s %3d threads %9.4f s, %.4f s a pair: x%.2f of one rayfold_project and one %s call\n",
                             (std::string(method == 1 ? "SIRT, " : "CGLS, ") + (single ? "single" : "double")).c_str(), t,
@@ -417,7 +411,7 @@ int main(int argc, char** argv) {
             if (single) std::memcpy(mxGetData(sino.get()), sino_f.data(), n * 4);
             else std::memcpy(mxGetData(sino.get()), sino_d.data(), n * 8);
             const auto in = scan_inputs(std::move(sino), c);
-            const std::vector<const mxArray*> raw = raw_of(in);
+            const std::vector<const mxArray*> raw = embedded::pointers(in);
             const double baseline = facts.entry == embedded::binding::lower ? plain_lut : single ? plain_d32 : plain_d64;
 
             double* per_thread = times[m];

@@ -96,7 +96,7 @@ int demo_command(const std::vector<std::string>& args) {
     const std::string window = o.text("filter", "Ram-Lak");
     const bool filtered = strcasecmp(window.c_str(), "none") != 0;
     const std::string folder = module_folder(o.text("modules"));
-    std::vector<const mxArray*> filtered_inputs = raw(inputs);
+    std::vector<const mxArray*> filtered_inputs = embedded::pointers(inputs);
     embedded::array_ptr g;
     if (filtered) {  // first, so that a window the filter refuses ends the demo at once
         g = filter_sinogram(folder, inputs[0].get(), inputs[7].get(), inputs[9].get(), window, sino_class);
@@ -104,7 +104,7 @@ int demo_command(const std::vector<std::string>& args) {
     }
     const embedded::module& m = load_module(folder, module);
     if (!quiet) std::printf("\n");
-    const embedded::call_result r = run_module(m, module, raw(inputs), quiet);
+    const embedded::call_result r = run_module(m, module, embedded::pointers(inputs), quiet);
     embedded::call_result rf;
     if (!r.failed && filtered) {
         if (!quiet) std::printf("\nthe same projections filtered (%s):\n", window.c_str());

@@ -90,10 +90,4 @@ std::vector<embedded::array_ptr> module_inputs(const std::vector<double>& sino, 
     return in;
 }
 
-std::vector<const mxArray*> raw(const std::vector<embedded::array_ptr>& arrays) {
-    std::vector<const mxArray*> r;
-    for (const auto& a : arrays) r.push_back(a.get());
-    return r;
-}
-
 }  // namespace rayfold::cli

@@ -34,6 +34,4 @@ phantom_case phantom_from_options(const options& o);
 // The ten inputs: the sinogram as a column of `sino_class`, the scalars as double.
 std::vector<embedded::array_ptr> module_inputs(const std::vector<double>& sino, const scan& s, mxClassID sino_class);
 
-std::vector<const mxArray*> raw(const std::vector<embedded::array_ptr>& arrays);
-
 }  // namespace rayfold::cli

@@ -69,7 +69,7 @@ int project_command(const std::vector<std::string>& args) {
 
     const std::string module = "rayfold_project";
     const int outputs_asked = weighted ? 2 : 1;
-    embedded::call_result r = run_module(load_module(module_folder(o.text("modules")), module), module, raw(in),
+    embedded::call_result r = run_module(load_module(module_folder(o.text("modules")), module), module, embedded::pointers(in),
                                          o.has("quiet"), outputs_asked);
     if (r.failed) {
         std::fprintf(stderr, "rayfold: %s failed: %s\n", module.c_str(), r.message.c_str());

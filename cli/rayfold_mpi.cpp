@@ -72,8 +72,7 @@ int prepare(const job& j, const options& o, std::vector<embedded::array_ptr>& in
         if (o.has("filter"))
             in[0] = filter_sinogram(module_folder(""), in[0].get(), in[7].get(), in[9].get(), o.text("filter"),
                                     embedded::find_module(j.module)->data_class);
-        std::vector<const mxArray*> raw;
-        for (const auto& a : in) raw.push_back(a.get());
+        const std::vector<const mxArray*> raw = embedded::pointers(in);
         plan_slabs(j.module, raw.data());
         return 0;
     } catch (const call_error& e) {
@@ -138,8 +137,7 @@ int run(const std::vector<std::string>& args, job& j) {
     std::vector<embedded::array_ptr> in;
     if (int status = agree(j.rank == 0 ? prepare(j, o, in) : 0)) return status;
     in = broadcast_inputs(std::move(in), MPI_COMM_WORLD);
-    std::vector<const mxArray*> raw;
-    for (const auto& a : in) raw.push_back(a.get());
+    const std::vector<const mxArray*> raw = embedded::pointers(in);
 
     slab_plan plan;
     try {

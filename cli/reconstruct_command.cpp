@@ -20,12 +20,6 @@ namespace {
 
 using embedded::array_ptr;
 
-std::vector<const mxArray*> raw(const std::vector<array_ptr>& arrays) {
-    std::vector<const mxArray*> r;
-    for (const auto& a : arrays) r.push_back(a.get());
-    return r;
-}
-
 int dims_of(double type) { return type == 14 ? 3 : int(std::floor((13 - type) / 3)); }
 
 // A direct module's column as the array of D dimensions of side nb it holds.
@@ -55,7 +49,7 @@ array_ptr iterate(const options& o, const std::string& method, std::vector<array
     in.push_back(embedded::make_numeric(mxDOUBLE_CLASS, {0, 0}));  // no initial image
     in.push_back(embedded::make_double(1));                           // a line per iteration, for the bar
     const std::string module = "rayfold_iterate";
-    return result_of(run_solver(load_module(folder, module), module, raw(in), iterations, o.has("quiet")), module);
+    return result_of(run_solver(load_module(folder, module), module, embedded::pointers(in), iterations, o.has("quiet")), module);
 }
 
 array_ptr filtered_backprojection(const options& o, std::vector<array_ptr> in, const std::string& folder) {
@@ -66,13 +60,13 @@ array_ptr filtered_backprojection(const options& o, std::vector<array_ptr> in, c
     filter_in.push_back(embedded::make_double(mxGetScalar(in[7].get())));
     filter_in.push_back(embedded::make_double(mxGetScalar(in[9].get())));
     filter_in.push_back(embedded::make_string(o.text("filter", "Ram-Lak")));
-    array_ptr g = result_of(run_module(load_module(folder, "rayfold_filter"), "rayfold_filter", raw(filter_in), o.has("quiet")),
+    array_ptr g = result_of(run_module(load_module(folder, "rayfold_filter"), "rayfold_filter", embedded::pointers(filter_in), o.has("quiet")),
                             "rayfold_filter");
     if (!g) return nullptr;
     const bool single = mxGetClassID(g.get()) == mxSINGLE_CLASS;
     const std::string module = single ? "rayfold_lut32" : "rayfold_direct64";
     in[0] = std::move(g);
-    array_ptr image = result_of(run_module(load_module(folder, module), module, raw(in), o.has("quiet")), module);
+    array_ptr image = result_of(run_module(load_module(folder, module), module, embedded::pointers(in), o.has("quiet")), module);
     if (!image || single) return image;
     return as_array(image.get(), mxGetScalar(in[7].get()), mxGetScalar(in[9].get()));
 }

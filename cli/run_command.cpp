@@ -90,8 +90,7 @@ int run_command(const std::vector<std::string>& args) {
         }
     }
     if (format == mat_format::v5) require_v5_room("image", image_bytes(module, in));
-    std::vector<const mxArray*> raw;
-    for (const auto& a : in) raw.push_back(a.get());
+    const std::vector<const mxArray*> raw = embedded::pointers(in);
     if (o.has("memory")) return run_with_memory_budget(o, module, raw);
     const embedded::module& m = load_module(module_folder(o.text("modules")), module);
     const embedded::call_result r = run_module(m, module, raw, o.has("quiet"));

@@ -17,8 +17,7 @@ TEST(ModuleFile, StaysLoadedAfterTheHostLetsGo) {
         SCOPED_TRACE(m);
         const std::string file = module_file(m);
         const auto in = make_inputs(test_sinogram(8 * 8 * 8 * 24), s, module_class(m), module_class(m));
-        std::vector<const mxArray*> raw;
-        for (const auto& a : in) raw.push_back(a.get());
+        const std::vector<const mxArray*> raw = embedded::pointers(in);
         std::vector<uint64_t> first;
         {
             const embedded::module loaded(file);

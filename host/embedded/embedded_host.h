@@ -35,6 +35,14 @@ array_ptr make_reserved(mxClassID id, const std::vector<size_t>& dims);
 template <class T>
 T* data(const mxArray* array) { return static_cast<T*>(mxGetData(array)); }
 
+// The arrays as a call takes them (prhs), still owned by `arrays`.
+inline std::vector<const mxArray*> pointers(const std::vector<array_ptr>& arrays) {
+    std::vector<const mxArray*> raw;
+    raw.reserve(arrays.size());
+    for (const auto& a : arrays) raw.push_back(a.get());
+    return raw;
+}
+
 struct call_result {
     std::vector<array_ptr> outputs;  // plhs, as many as were asked for (null where unset)
     std::string transcript;          // everything printed or shown during the call

@@ -21,18 +21,12 @@ inline const std::string module_out_of_memory =
 inline const std::string host_out_of_memory = "out of memory";
 inline const std::string host_too_large = "out of memory or dimension too large for the host's index type";
 
-inline std::vector<const mxArray*> raw(const std::vector<embedded::array_ptr>& inputs) {
-    std::vector<const mxArray*> r;
-    for (const auto& a : inputs) r.push_back(a.get());
-    return r;
-}
-
 // Expects a refusal whose message is `expected`, or starts with it when it
 // ends in "...". Returns the message.
 inline std::string expect_refusal(const std::string& module, const std::vector<embedded::array_ptr>& inputs,
                                   const std::string& expected, int outputs = 1) {
     const long live = embedded::live_arrays();
-    const embedded::call_result r = testing_support::load(module).call(outputs, raw(inputs));
+    const embedded::call_result r = testing_support::load(module).call(outputs, embedded::pointers(inputs));
     EXPECT_TRUE(r.failed) << "an image where a refusal was expected";
     const bool prefix = expected.size() > 3 && expected.compare(expected.size() - 3, 3, "...") == 0;
     if (prefix) EXPECT_EQ(r.message.substr(0, expected.size() - 3), expected.substr(0, expected.size() - 3));
@@ -48,7 +42,7 @@ inline std::string expect_refusal(const std::string& module, const std::vector<e
 // Calls the module and expects an image; the result holds it.
 inline embedded::call_result expect_image(const std::string& module, const std::vector<embedded::array_ptr>& inputs) {
     const long live = embedded::live_arrays();
-    embedded::call_result r = testing_support::load(module).call(1, raw(inputs));
+    embedded::call_result r = testing_support::load(module).call(1, embedded::pointers(inputs));
     EXPECT_FALSE(r.failed) << r.message;
     EXPECT_EQ(r.leaked_blocks, 0);
     if (!r.failed) {
@@ -70,7 +64,7 @@ inline void expect_each_allocation_failure_clean(const std::string& module,
         SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(steps));
         const long live = embedded::live_arrays();
         embedded::fail_allocation(k);
-        const embedded::call_result r = testing_support::load(module).call(1, raw(inputs));
+        const embedded::call_result r = testing_support::load(module).call(1, embedded::pointers(inputs));
         embedded::fail_allocation(0);
         EXPECT_TRUE(r.failed);
         EXPECT_TRUE(r.message == module_out_of_memory || r.message == host_out_of_memory) << r.message;

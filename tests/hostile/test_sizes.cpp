@@ -104,7 +104,7 @@ TEST(Sizes, AHostShortOfMemoryEndsTheCallCleanly) {
             const auto in = testing_support::make_inputs(testing_support::test_sinogram(n), w.s, own, own);
             const long live = embedded::live_arrays();
             embedded::limit_allocation_bytes(1024);
-            const embedded::call_result r = testing_support::load(m).call(1, raw(in));
+            const embedded::call_result r = testing_support::load(m).call(1, embedded::pointers(in));
             embedded::limit_allocation_bytes(0);
             EXPECT_TRUE(r.failed);
             EXPECT_EQ(r.message, w.message);

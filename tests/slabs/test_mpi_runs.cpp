@@ -46,8 +46,7 @@ struct mpi_case {
 // The --memory in which a rank holds slabs of one position and not two, as the program plans it.
 std::string memory_for_one_position(const std::string& module, const std::string& in) {
     const auto inputs = rayfold::cli::read_module_inputs(in);
-    std::vector<const mxArray*> raw;
-    for (const auto& a : inputs) raw.push_back(a.get());
+    const std::vector<const mxArray*> raw = embedded::pointers(inputs);
     const rayfold::slab_plan plan = rayfold::cli::plan_slabs(module, raw.data());
     return std::to_string(int64_t(rayfold::cli::slab_run_bytes(plan, rayfold::cli::input_bytes(raw), 1) +
                                   plan.bytes_per_position / 2));

@@ -36,8 +36,7 @@ TEST(SlabCore, EverySlabEqualsTheWholeCall) {
         for (const scan& sc : all) {
             const size_t n = size_t(sc.s.np * sc.s.na * sc.s.ns * sc.s.nb);
             const auto inputs = make_inputs(test_sinogram(n, unsigned(n) + 7), sc.s, module_class(m), mxDOUBLE_CLASS);
-            std::vector<const mxArray*> raw;
-            for (const auto& a : inputs) raw.push_back(a.get());
+            const std::vector<const mxArray*> raw = embedded::pointers(inputs);
             const embedded::call_result whole = call(m, inputs);
             ASSERT_FALSE(whole.failed) << m << ", " << sc.what << ": " << whole.message;
             const mxArray* image = whole.outputs[0].get();
@@ -84,8 +83,7 @@ TEST(SlabCore, RefusalsCarryTheModulesMessage) {
         for (const refusal& f : refusals) {
             const auto inputs = make_inputs(std::vector<double>(sino.begin(), sino.begin() + long(f.sino_size)), f.s,
                                             module_class(m), mxDOUBLE_CLASS);
-            std::vector<const mxArray*> raw;
-            for (const auto& a : inputs) raw.push_back(a.get());
+            const std::vector<const mxArray*> raw = embedded::pointers(inputs);
             const embedded::call_result whole = call(m, inputs);
             ASSERT_TRUE(whole.failed) << m;
             try {

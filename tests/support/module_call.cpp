@@ -41,8 +41,7 @@ std::vector<embedded::array_ptr> make_inputs(const std::vector<double>& sino, co
 }
 
 embedded::call_result call(const std::string& name, const std::vector<embedded::array_ptr>& inputs, int nlhs) {
-    std::vector<const mxArray*> raw;
-    for (const auto& a : inputs) raw.push_back(a.get());
+    const std::vector<const mxArray*> raw = embedded::pointers(inputs);
     return load(name).call(nlhs, raw);
 }
 
