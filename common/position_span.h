@@ -33,4 +33,12 @@ struct position_span {
 // The span a run of take calls starts from.
 inline constexpr position_span no_positions{INT32_MAX, INT32_MIN};
 
+// The least span holding spans[0] .. spans[count - 1]; {1, 0} when none holds
+// a position, so that a caller's offsets from first - 1 stay small.
+inline position_span cover_all(const position_span* spans, int64_t count) {
+    position_span s = no_positions;
+    for (int64_t i = 0; i < count; ++i) s = s.cover(spans[i]);
+    return s.empty() ? position_span{1, 0} : s;
+}
+
 }  // namespace rayfold

@@ -77,9 +77,7 @@ inline void clear(float* out, int64_t n) { std::fill(out, out + n, 0.0f); }
 
 // The x2 positions any group of V2 keeps, lowest to highest (empty where none is).
 inline position_span positions_kept(const kept_rows& k2) {
-    position_span x = no_positions;
-    for (size_t g = 0; g < k2.span.size(); ++g) x = x.cover(k2.span[g]);
-    return x.empty() ? position_span{1, 0} : x;
+    return cover_all(k2.span.data(), int64_t(k2.span.size()));
 }
 
 // The rays of pass 2 over the x2 positions V2 keeps (its cells run along x

@@ -294,9 +294,7 @@ struct row_former {
 // The x positions slices g .. g + width - 1 read together (a range from 1
 // to 0 when none reads any).
 inline position_span reach_of_slices(const position_span* read, int64_t g, int64_t width) {
-    position_span s = no_positions;
-    for (int64_t v = g; v < g + width; ++v) s = s.cover(read[v]);
-    return s.empty() ? position_span{1, 0} : s;
+    return cover_all(read + g, width);
 }
 
 // stored, when given, holds the bins of each angle's rows the volume
