@@ -216,8 +216,10 @@ void run_passes(const direct_setup<R>& s, const R* sino, double bin_center, R* i
     const pass_shape n = shape_over(shape_of(*find_scan_preset(s.T), count(s.Np), count(s.Na), count(s.Ns), count(s.N)),
                                     s.m, s.s);
 
-    const kept_rows k2 = second_rows(s, n);
-    const kept_rows k1 = first_rows(s, n, k2);
+    kept_rows k2 = second_rows(s, n);
+    k2.map_rows();  // pass 2 forms work2 row by row
+    kept_rows k1 = first_rows(s, n, k2);
+    if (n.y1 != 1) k1.map_rows();  // so does pass 1 unless y1 is one position
     host::buffer<float> work1(size_t(k1.rows * n.y1));
     step(0);
     first_pass(s, n, k1, sino, bin_center, work1.data());

@@ -18,11 +18,26 @@ namespace rayfold {
 struct kept_rows {
     host::buffer<position_span> span;    // per group
     host::buffer<int64_t> offset;   // per group: the row of its first position
-    host::buffer<int32_t> group_of, x_of;  // per row: its group (from 0) and position (from 1)
+    host::buffer<int32_t> group_of, x_of;  // per row, once map_rows has run: its group (from 0) and position (from 1)
     int64_t rows = 0;
 
     // The row of position x of group g, which must hold it.
     int64_t row(int64_t g, int64_t x) const { return offset[size_t(g)] + (x - span[size_t(g)].first); }
+
+    // Fills group_of and x_of, for a pass that takes the rows one by one.
+    // Only such passes ask: a volume of every position of many groups has
+    // rows enough that maps nobody reads would cost a call its set-up time
+    // in fresh pages alone.
+    void map_rows() {
+        const int64_t groups = int64_t(span.size());
+        group_of = host::buffer<int32_t>(size_t(rows));
+        x_of = host::buffer<int32_t>(size_t(rows));
+        for (int64_t g = 0; g < groups; ++g)
+            for (int64_t x = span[size_t(g)].first; x <= span[size_t(g)].last; ++x) {
+                group_of[size_t(row(g, x))] = int32_t(g);
+                x_of[size_t(row(g, x))] = int32_t(x);
+            }
+    }
 };
 
 // The rows both work volumes keep, and the x2 positions any group of V2
@@ -40,13 +55,6 @@ inline kept_rows lay_out_rows(host::buffer<position_span> span, int64_t groups) 
         k.offset[size_t(g)] = k.rows;
         k.rows += span[size_t(g)].length();
     }
-    k.group_of = host::buffer<int32_t>(size_t(k.rows));
-    k.x_of = host::buffer<int32_t>(size_t(k.rows));
-    for (int64_t g = 0; g < groups; ++g)
-        for (int64_t x = span[size_t(g)].first; x <= span[size_t(g)].last; ++x) {
-            k.group_of[size_t(k.offset[size_t(g)] + x - span[size_t(g)].first)] = int32_t(g);
-            k.x_of[size_t(k.offset[size_t(g)] + x - span[size_t(g)].first)] = int32_t(x);
-        }
     k.span = std::move(span);
     return k;
 }

@@ -143,6 +143,7 @@ kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k
 kept_volumes volumes_kept(const lut_setup& s, const pass_shape& n) {
     kept_volumes k;
     k.second = second_rows(s, n);
+    k.second.map_rows();  // pass 2 forms V2 row by row
     k.x2 = positions_kept(k.second);
     k.first = first_rows(s, n, k.second, k.x2);
     return k;
