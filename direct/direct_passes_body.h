@@ -172,7 +172,8 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows&
             });
         } else {
             // y1 is the centre alone, so the lines of work1 (whole) run along its bin axis.
-#pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(rows)))
+            // The rows go to the threads in runs of 16 as they come free.
+#pragma omp parallel for schedule(dynamic, 16) if (parallel) num_threads(threads_for(double(rows)))
             for (int64_t r = 0; r < rows; ++r) {
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                 const int64_t j = k2.group_of[size_t(r)] + 1, q = k2.x_of[size_t(r)];

@@ -70,11 +70,13 @@ inline kept_rows every_row(int64_t groups, int32_t nb) {
 // The spans of `groups` groups from a scan of the next pass's rays:
 // visit(g, kept) calls kept.take(h, hit) for the lower bin h of every ray
 // of group g, kept a span of its own. The groups are scanned on `threads`
-// threads where parallel holds (visit may then run on any of them).
+// threads where parallel holds (visit may then run on any of them), each
+// taking the next group as it comes free: a thread its core is taken from
+// then holds up one group, not a fixed share of them.
 template <class Visit>
 kept_rows rows_read(int64_t groups, bool parallel, int threads, Visit&& visit) {
     host::buffer<position_span> span(static_cast<size_t>(groups));
-#pragma omp parallel for schedule(static) if (parallel) num_threads(threads)
+#pragma omp parallel for schedule(dynamic, 1) if (parallel) num_threads(threads)
     for (int64_t g = 0; g < groups; ++g) {
         position_span s = no_positions;
         visit(g, s);

@@ -308,7 +308,8 @@ void second_pass(const lut_setup& s, const pass_shape& n, const kept_volumes& k,
     } else {
         // y1 is the centre alone, so V1's rows run along x: cells run along y2.
         // V1 is whole here (every position of every group), as add_cells reads it by index.
-#pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(rows)))
+        // The rows go to the threads in runs of 16 as they come free.
+#pragma omp parallel for schedule(dynamic, 16) if (parallel) num_threads(threads_for(double(rows)))
         for (int64_t r = 0; r < rows; ++r) {
             if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
             const int64_t a = k2.group_of[size_t(r)] + 1, x = k2.x_of[size_t(r)];
