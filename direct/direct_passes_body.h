@@ -80,24 +80,37 @@ template <class R>
 kept_rows first_rows(const direct_setup<R>& s, const pass_shape& n, const kept_rows& k2) {
     if (!n.runs_along_y1) return every_row(n.np * n.na, s.N);
     const double c = s.c;
+    const position_span q_all = cover_all(k2.span.data(), n.na);
+    const int64_t width = q_all.length();
     host::buffer<position_span> span(size_t(n.np * n.na));
     std::fill(span.data(), span.data() + span.size(), no_positions);
-    // Each i has its own groups, so threads never share a span.
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) if (worth_parallel(double(n.np) * n.na * n.y2 * n.nb)) \
-    num_threads(threads_for(double(n.np) * n.na))
-    for (int64_t i = 1; i <= n.np; ++i)
-        for (int64_t j = 1; j <= n.na; ++j) {
-            position_span kept = span[size_t((i - 1) * n.na + (j - 1))];  // a copy of its own: the loop vectorises
-            const position_span& read = k2.span[size_t(j - 1)];
-            for (int32_t l = s.s.first; l <= s.s.last; ++l)
-                for (int32_t q = read.first; q <= read.last; ++q) {
-                    const double u = rounded_in_double_build<R>(double(l) - c);
-                    const double v = rounded_in_double_build<R>(double(q) - c);
-                    const bin_position b = locate_bin<R>(v * double(s.cp[size_t(i - 1)]) + u * double(s.sp[size_t(i - 1)]), c, s.N);
-                    kept.take(b.ib, b.hit);
-                }
-            span[size_t((i - 1) * n.na + (j - 1))] = kept;
+    const int threads = threads_for(double(n.np));
+    host::buffer<int32_t> bins(size_t(threads * width));
+    host::buffer<int8_t> hits(size_t(threads * width));
+    // Each i has its own groups, so threads never share a span. A ray's bin
+    // depends on (i, l, q) alone: it is found once over the q positions any
+    // j reads, and each j takes those of its own.
+#pragma omp parallel for schedule(dynamic, 1) if (worth_parallel(double(n.np) * n.y2 * (width + n.na * width))) \
+    num_threads(threads)
+    for (int64_t i = 1; i <= n.np; ++i) {
+        int32_t* bin = bins.data() + omp_get_thread_num() * width;
+        int8_t* hit = hits.data() + omp_get_thread_num() * width;
+        for (int32_t l = s.s.first; l <= s.s.last; ++l) {
+            const double u = rounded_in_double_build<R>(double(l) - c);
+            for (int32_t q = q_all.first; q <= q_all.last; ++q) {
+                const double v = rounded_in_double_build<R>(double(q) - c);
+                const bin_position b = locate_bin<R>(v * double(s.cp[size_t(i - 1)]) + u * double(s.sp[size_t(i - 1)]), c, s.N);
+                bin[q - q_all.first] = b.ib;
+                hit[q - q_all.first] = int8_t(b.hit);
+            }
+            for (int64_t j = 1; j <= n.na; ++j) {
+                position_span kept = span[size_t((i - 1) * n.na + (j - 1))];  // a copy of its own: the loop vectorises
+                const position_span& read = k2.span[size_t(j - 1)];
+                for (int32_t q = read.first; q <= read.last; ++q) kept.take(bin[q - q_all.first], hit[q - q_all.first] != 0);
+                span[size_t((i - 1) * n.na + (j - 1))] = kept;
+            }
         }
+    }
     return lay_out_rows(std::move(span), n.np * n.na);
 }
 

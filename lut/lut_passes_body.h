@@ -121,7 +121,7 @@ kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k
     host::buffer<float> weight(size_t(threads * cells));
     // Each p has its own groups, so threads never share a span. Its work:
     // the cells along x of each (p, y2), and for each a the positions it keeps.
-#pragma omp parallel for schedule(static) if (worth_parallel(double(n.np) * n.y2 * (cells + n.na * cells))) \
+#pragma omp parallel for schedule(dynamic, 1) if (worth_parallel(double(n.np) * n.y2 * (cells + n.na * cells))) \
     num_threads(threads)
     for (int64_t p = 1; p <= n.np; ++p) {
         int32_t* h = index.data() + omp_get_thread_num() * cells;
