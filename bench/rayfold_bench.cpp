@@ -191,13 +191,16 @@ struct fastest_calls {
 // module that takes the filtered data's class as it is (single: lut32 or
 // direct32; double: direct64 or its legacy twin) and against the fastest of
 // all four, at the same thread count. Filter 'None' is the call's floor:
-// the host's result and one copy of the data.
+// the host's result and one copy of the data; what the filter adds beyond
+// it is its own work, less that copy. The host's creation of the result
+// alone (zero-filled, on one thread) is part of every module's call too.
 void time_filter(const std::string& dir, const bench_case& c, const std::vector<float>& sino_f,
                  const std::vector<double>& sino_d, int cores, int repeat, const fastest_calls& fastest) {
     embedded::module filter(dir + "/rayfold_filter.so");
     const size_t n = sino_f.size();
     for (bool single : {true, false}) {
-        auto sino = embedded::make_numeric(single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, {n, 1});
+        const mxClassID id = single ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
+        auto sino = embedded::make_numeric(id, {n, 1});
         if (single) std::memcpy(mxGetData(sino.get()), sino_f.data(), n * 4);
         else std::memcpy(mxGetData(sino.get()), sino_d.data(), n * 8);
         const auto nb = embedded::make_double(c.nb), type = embedded::make_double(c.type);
@@ -209,11 +212,13 @@ void time_filter(const std::string& dir, const bench_case& c, const std::vector<
             const bool one = t == 1;
             const double s = best_of(repeat, [&] { return filter.call(1, raw); });
             const double floor = best_of(repeat, [&] { return filter.call(1, copy_only); });
+            const double result = best_of(repeat, [&] { return embedded::make_numeric(id, {n, 1}); });
+            const double of_class = fastest.of_class[single][one];
             std::printf("  %-26s %3d threads %9.5f s  %5.1f %% of %s's call, %5.1f %% of the fastest of all; "
-                        "'None' %.1f %%\n",
-                        single ? "rayfold_filter, single" : "rayfold_filter, double", t, s,
-                        100 * s / fastest.of_class[single][one], fastest.name[single][one],
-                        100 * s / fastest.of_all(one), 100 * floor / fastest.of_class[single][one]);
+                        "'None' %.1f %%, beyond it %.1f %%; the host's result alone %.1f %%\n",
+                        single ? "rayfold_filter, single" : "rayfold_filter, double", t, s, 100 * s / of_class,
+                        fastest.name[single][one], 100 * s / fastest.of_all(one), 100 * floor / of_class,
+                        100 * (s - floor) / of_class, 100 * result / of_class);
         }
     }
 }
