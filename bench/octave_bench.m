@@ -1,15 +1,17 @@
 function octave_bench (module_dir, repeat)
   % The modules from Octave, at the thread count of the environment
-  % (OMP_NUM_THREADS=1 for one core), beside the host's floor: a module
-  % (host_floor.cpp, built here with mkoctfile) that only creates and
-  % returns an array of the same class and size with the same host call.
-  % For rayfold_lut32 it prints call time - pass time (the clock of its
-  % progress lines) as a ratio to that floor, then the same less our own
-  % work before the passes (checks, memory rule, angle tables, kept
-  % positions), which the embedded benchmark beside the modules times
-  % (rayfold_bench --set-up): what is left is the host's share. On the 2-D
-  % job it also times the image package's iradon(..., 'linear', 'none')
-  % where that package is installed.
+  % (OMP_NUM_THREADS=1 for one core), beside the host's floors, built here
+  % with mkoctfile: host_floor.cpp only creates and returns an array of the
+  % same class and size with the same host call; host_floor_calls.cpp takes
+  % rayfold_lut32's ten inputs and makes its other host calls too (reading
+  % the inputs, showing the parameter line, printing and flushing the
+  % progress texts), in three builds that add them one by one. For
+  % rayfold_lut32 it prints call time - pass time (the clock of its progress
+  % lines) as a ratio to each floor, then the same less our own work before
+  % the passes (checks, memory rule, angle tables, kept positions), which the
+  % embedded benchmark beside the modules times (rayfold_bench --set-up):
+  % what is left is the host's share. On the 2-D job it also times the image
+  % package's iradon(..., 'linear', 'none') where that package is installed.
   %
   %   octave-cli --eval "addpath('bench'); octave_bench('build/mex')"
   if (nargin < 2)
@@ -19,8 +21,7 @@ function octave_bench (module_dir, repeat)
   floor_dir = tempname ();
   mkdir (floor_dir);
   cleanup = onCleanup (@() confirm_recursive_rmdir (false, 'local') || rmdir (floor_dir, 's'));
-  here = fileparts (mfilename ('fullpath'));
-  mkoctfile ('--mex', '-o', fullfile (floor_dir, 'host_floor.mex'), fullfile (here, 'host_floor.cpp'));
+  build_host_floors (floor_dir);
   addpath (floor_dir);
   have_iradon = ~isempty (pkg ('list', 'image'));
   if (have_iradon)
@@ -37,21 +38,21 @@ function octave_bench (module_dir, repeat)
     [name, type, nb, np, na, ns, dims] = cases{c, :};
     sino = rand (nb * ns * na * np, 1);
     args = {np, na, ns, 0, 0, 0, nb, (nb + 1) / 2, type};
-    % The floor inside evalc, as the module's call is timed (its progress
+    % The floors inside evalc, as the module's call is timed (its progress
     % text is captured there): the wrapper's cost is in both.
-    floor_single = best_of (repeat, @() quiet_call (@host_floor, 'single', {dims}));
     floor_double = best_of (repeat, @() quiet_call (@host_floor, 'double', {[prod(dims) 1]}));
-    % The pass clock ticks in milliseconds: over many calls the mean of
-    % call - passes comes near its true value where one call's does not.
-    [call, beside] = lut_call (repeat, single (sino), args);
+    t = host_share (repeat, single (sino), args, dims);
     set_up = set_up_time (bench, name, repeat);
-    printf ('%s\n  host floor, single %8.4f s, double column %8.4f s\n', name, floor_single, floor_double);
-    printf ('  rayfold_lut32    %8.4f s, (call - passes) %8.5f s = %.2f x the floor\n', call, beside, ...
-            beside / floor_single);
+    printf ('%s\n  host floor, single %8.3f ms, double column %8.3f ms\n', name, 1e3 * t.floor, 1e3 * floor_double);
+    printf (['  floors with rayfold_lut32''s inputs: reading them %.3f ms; and its parameter line %.3f ms; ', ...
+             'and its progress texts %.3f ms, that last right after a module call %.3f ms\n'], ...
+            1e3 * [t.inputs, t.line, t.texts, t.texts_after]);
+    printf (['  rayfold_lut32    %8.4f s, (call - passes) %.3f ms +- %.3f (mean of the faster %d of %d calls; ', ...
+             'the pass clock ticks in ms)\n'], t.call, 1e3 * t.beside, 1e3 * t.error, t.used, t.calls);
+    print_ratios ('call - passes', t.beside, t);
     if (isfinite (set_up))
-      printf (['  rayfold_lut32    our set-up before the passes %8.5f s (rayfold_bench --set-up); ', ...
-               'the host''s share (call - set-up - passes) %8.5f s = %.2f x the floor\n'], set_up, ...
-              beside - set_up, (beside - set_up) / floor_single);
+      printf ('  rayfold_lut32    our set-up before the passes %.3f ms (rayfold_bench --set-up)\n', 1e3 * set_up);
+      print_ratios ('the host''s share (call - set-up - passes)', t.beside - set_up, t);
     else
       printf ('  rayfold_bench is not built beside the modules: the set-up is not timed\n');
     end
@@ -86,27 +87,55 @@ function t = best_of (repeat, run)
   end
 end
 
-% The best call time, and the mean of call time - pass time (the last
-% clock of the progress lines) over the faster half of at least `repeat`
-% calls, and as many more as fit in about 2 s: the readings are whole
-% milliseconds, so a median would keep their rounding, but a mean over calls
-% that start at any moment within a tick does not.
-function [call, beside] = lut_call (repeat, sino, args)
-  t0 = tic ();
-  [~, image] = evalc ('rayfold_lut32 (sino, args{:});');
-  clear image
-  calls = max (repeat, min (100, ceil (2 / toc (t0))));
-  times = zeros (calls, 2);
-  for r = 1:calls
+function print_ratios (label, seconds, t)
+  printf ('    %s %.3f ms = %.2f x the floor that only creates the image (host_floor)\n', label, 1e3 * seconds, ...
+          seconds / t.floor);
+  printf (['    %s %.3f ms = %.2f x the floor that makes the same host calls (host_floor_texts), ', ...
+           '%.2f x that floor right after a module call\n'], label, 1e3 * seconds, seconds / t.texts, ...
+          seconds / t.texts_after);
+end
+
+% rayfold_lut32's call beside the floors, in rounds of one call of each, as
+% many as fit in about 10 s (at least `repeat`, at most 200): the module,
+% the floor with its host calls right after it (the host's code and data as
+% a long pass leaves them in the caches), then each floor again. Of each it
+% keeps the mean over the faster half of the rounds. For the module that is
+% the mean of call time - pass time (the last clock of its progress lines):
+% the readings are whole milliseconds, so a median would keep their
+% rounding, but a mean over calls that start at any moment within a tick
+% does not; its standard error is given.
+function t = host_share (repeat, sino, args, dims)
+  floors = {@() quiet_call (@host_floor, 'single', {dims}), @() quiet_call (@host_floor_inputs, sino, args), ...
+            @() quiet_call (@host_floor_line, sino, args), @() quiet_call (@host_floor_texts, sino, args)};
+  started = tic ();
+  times = zeros (200, 7);
+  calls = 0;
+  while (calls < 200 && (calls < repeat || toc (started) < 10))
+    calls++;
     t0 = tic ();
     [text, image] = evalc ('rayfold_lut32 (sino, args{:});');
-    times(r, 1) = toc (t0);
+    times(calls, 1) = toc (t0);
     clear image
-    times(r, 2) = sscanf (text(strfind (text, 'DONE. clock=') + 12:end), '%f', 1);
+    times(calls, 2) = sscanf (text(strfind (text, 'DONE. clock=') + 12:end), '%f', 1);
+    times(calls, 3) = best_of (1, floors{4});
+    for k = 1:numel (floors)
+      times(calls, 3 + k) = best_of (1, floors{k});
+    end
   end
-  call = min (times(:, 1));
+  times = times(1:calls, :);
   faster = times(:, 1) <= median (times(:, 1));
-  beside = mean (times(faster, 1) - times(faster, 2));
+  beside = times(faster, 1) - times(faster, 2);
+  t.call = min (times(:, 1));
+  t.beside = mean (beside);
+  t.error = std (beside) / sqrt (numel (beside));
+  t.used = numel (beside);
+  t.calls = calls;
+  floor_time = @(k) mean (times(times(:, k) <= median (times(:, k)), k));
+  t.texts_after = floor_time (3);
+  t.floor = floor_time (4);
+  t.inputs = floor_time (5);
+  t.line = floor_time (6);
+  t.texts = floor_time (7);
 end
 
 % rayfold_lut32's work before its passes on the case of this name, from the
