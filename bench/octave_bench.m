@@ -31,6 +31,8 @@ function octave_bench (module_dir, repeat)
   end
   bench = fullfile (module_dir, '..', 'bench', 'rayfold_bench');
   printf ('OMP_NUM_THREADS=%s, best of %d\n', getenv ('OMP_NUM_THREADS'), repeat);
+  stolen = stolen_seconds ();
+  started = tic ();
   %        name                         type  nb   np  na  ns  image dimensions
   cases = {'4-D type 1, nb 64, 16 angles', 1,  64, 16, 16, 16, [64 64 64 64];
            '2-D type 7, nb 256, ns 180',   7, 256,  1,  1, 180, [256 256]};
@@ -69,6 +71,35 @@ function octave_bench (module_dir, repeat)
       two_d = reshape (sino, nb, ns);
       printf ('  iradon           %8.4f s\n', best_of (repeat, @() iradon (two_d, theta, 'linear', 'none', 1, nb)));
     end
+  end
+  printf ('machine: load average %s; processor time taken by the virtual machine''s host: %.0f s in %.0f s\n', ...
+          load_average (), stolen_seconds () - stolen, toc (started));
+end
+
+% The processor time the virtual machine's host took from all its cores
+% (steal, the eighth figure of /proc/stat's cpu line, in 1/100 s); NaN where
+% the system does not say.
+function s = stolen_seconds ()
+  s = NaN;
+  [fid, ~] = fopen ('/proc/stat', 'r');
+  if (fid < 0)
+    return
+  end
+  line = fgetl (fid);
+  fclose (fid);
+  v = sscanf (line(5:end), '%f');
+  if (numel (v) >= 8)
+    s = v(8) / 100;
+  end
+end
+
+function text = load_average ()
+  text = 'unknown';
+  [fid, ~] = fopen ('/proc/loadavg', 'r');
+  if (fid >= 0)
+    fields = strsplit (strtrim (fgetl (fid)));
+    fclose (fid);
+    text = strjoin (fields(1:min (3, end)), ' ');
   end
 end
 
