@@ -297,14 +297,27 @@ inline position_span reach_of_slices(const position_span* read, int64_t g, int64
     return cover_all(read + g, width);
 }
 
+// Work that must be done before a pass forms its rows, in items
+// independent of each other (the copy of the slices it reads): its threads
+// take them beside the strips of cells, in the pass's own team. On a
+// machine whose threads lose their cores while they wait, every start and
+// end of a team costs up to a time slice of the host's scheduler (some
+// milliseconds, more than the whole of a small pass), so a pass starts one
+// team and waits for its threads once between the strips and the rows.
+struct no_preparation {
+    int64_t items = 0;
+    void operator()(int64_t) const {}
+};
+
 // stored, when given, holds the bins of each angle's rows the volume
 // keeps; only those are stored. read, when given, holds such spans for the
 // source rows of each slice g (the x positions of the pass are the bins of
 // the pass before): positions outside them are skipped, their values being
-// zero.
-template <class In, class Out, class Rays>
+// zero. in is read only once prepare's items are done.
+template <class In, class Out, class Rays, class Prepare = no_preparation>
 void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In* in, Out* out,
-                     const position_span* stored = nullptr, const position_span* read = nullptr) {
+                     const position_span* stored = nullptr, const position_span* read = nullptr,
+                     const Prepare& prepare = Prepare()) {
     const pass_cells n = rays.cells(pass);
     const auto geometry = rays.geometry(pass);
     // A long run is best taken a block at a time for every angle at once:
@@ -356,9 +369,6 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         return ix_end > ix_first ? reach_of(index + ix_first * n.n_y, (ix_end - ix_first) * n.n_y)
                                  : no_positions;
     };
-#pragma omp parallel for schedule(dynamic) num_threads(threads) if (threads > 1)
-    for (int64_t l = 0; l < strips; ++l)
-        strip_reach[size_t(l)] = fill_strip(l, strip_index.data() + l * cells, strip_weight.data() + l * cells);
     auto kept = [&](int64_t l) { return stored ? stored[l] : position_span{1, int32_t(L.nbins)}; };
 
     // One block of a run of slice g, for every angle of a set: the sums of
@@ -467,49 +477,61 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
             store_rows(out, dst + first, L.out_b, 1, kept(l), f.touched, f.acc, count, count);
         }
     };
+    // The threads take the items as they come free (a thread whose core is
+    // taken holds up no other's share). Where a strip serves a row of
+    // slices (short runs), each takes a few in a row, the strip made once.
+    const int64_t in_a_row = by_column || all_angles || slices_outer ? 1 : std::max<int64_t>(1, items / (4 * threads));
+    const int64_t before = prepare.items + strips;
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
+        if (before > 0) {
+#pragma omp for schedule(dynamic)
+            for (int64_t k = 0; k < before; ++k) {
+                if (k < prepare.items) {
+                    prepare(k);
+                    continue;
+                }
+                const int64_t l = k - prepare.items;
+                strip_reach[size_t(l)] = fill_strip(l, strip_index.data() + l * cells, strip_weight.data() + l * cells);
+            }
+        }
         const int64_t t = omp_get_thread_num();
         const int64_t own = all_angles ? 0 : t * cells;
         row_former<In> f{strip_index.data() + own, strip_weight.data() + own, sums.data() + t * sums_each,
                          tiles.data() + (side_by_side ? t * cells * slice_lanes : 0), -1, {}};
-        if (by_column) {
-            // Each row costs about the same whatever thread forms it: the
-            // threads take them as they come free.
-#pragma omp for schedule(dynamic)
-            for (int64_t k = 0; k < items; ++k)
-                if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends
-        } else {
-#pragma omp for schedule(static)
-            for (int64_t k = 0; k < items; ++k)
-                if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends
-        }
+#pragma omp for schedule(dynamic, in_a_row)
+        for (int64_t k = 0; k < items; ++k)
+            if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends
     }
 }
 
 // Slices o_first .. o_first + width - 1 of the image in [o][x3][y3][run]
-// order, so that pass 3's run is contiguous.
+// order, so that pass 3's run is contiguous: one item (o, x3) at a time,
+// width * x3 items, each written by the thread that copies it.
 template <class T>
-void slices_last(const pass_shape& e, const T* image, int64_t o_first, int64_t width, T* out) {
-    const int64_t run = e.runs_along_y1 ? e.y1 : e.y2;
-    const int64_t plane = e.y3 * e.x3;
-    const int64_t run_stride = e.runs_along_y1 ? plane * e.y2 : plane, other_stride = e.runs_along_y1 ? plane : plane * e.y2;
-    const int threads = worth_parallel(double(width) * plane * run) ? threads_for(double(width) * e.x3) : 1;
-    // The run's positions lie far apart in the image: each is read along
-    // y3, a block of y3 at a time, so that every page and line read is
-    // used whole while the block's rows of the copy stay in cache.
-    constexpr int64_t along = 32;
-#pragma omp parallel for RAYFOLD_COLLAPSE(2) schedule(static) num_threads(threads) if (threads > 1)
-    for (int64_t o = 0; o < width; ++o)
-        for (int64_t m = 0; m < e.x3; ++m)
-            for (int64_t i0 = 0; i0 < e.y3; i0 += along) {
-                const int64_t i1 = std::min(e.y3, i0 + along);
-                const T* src = image + m * e.y3 + (o_first + o) * other_stride;
-                T* dst = out + (o * e.x3 + m) * e.y3 * run;
-                for (int64_t r = 0; r < run; ++r)
-                    for (int64_t i = i0; i < i1; ++i) dst[i * run + r] = src[i + r * run_stride];
-            }
-}
+struct slices_last {
+    const pass_shape& e;
+    const T* image;
+    int64_t o_first;
+    T* out;
+    int64_t items;
+    void operator()(int64_t k) const {
+        const int64_t o = k / e.x3, m = k % e.x3, run = e.runs_along_y1 ? e.y1 : e.y2, plane = e.y3 * e.x3;
+        const int64_t run_stride = e.runs_along_y1 ? plane * e.y2 : plane;
+        const int64_t other_stride = e.runs_along_y1 ? plane : plane * e.y2;
+        const T* src = image + m * e.y3 + (o_first + o) * other_stride;
+        T* dst = out + k * e.y3 * run;
+        // The run's positions lie far apart in the image: each is read along
+        // y3, a block of y3 at a time, so that every page and line read is
+        // used whole while the block's rows of the copy stay in cache.
+        constexpr int64_t along = 32;
+        for (int64_t i0 = 0; i0 < e.y3; i0 += along) {
+            const int64_t i1 = std::min(e.y3, i0 + along);
+            for (int64_t r = 0; r < run; ++r)
+                for (int64_t i = i0; i < i1; ++i) dst[i * run + r] = src[i + r * run_stride];
+        }
+    }
+};
 
 template <class T, class Rays>
 void project_passes(const Rays& rays, const T* image, T* sino) {
@@ -539,9 +561,9 @@ void project_passes(const Rays& rays, const T* image, T* sino) {
     for (int64_t o = 0; o < other; o += width) {
         pass_layout block = third;
         block.groups = std::min(width, other - o);
-        slices_last(e, image, o, block.groups, copy.data());
         block.out_g_first = o;
-        transposed_pass(rays, 3, block, copy.data(), u2.data(), reached.data());
+        const slices_last<T> copied{e, image, o, copy.data(), block.groups * e.x3};
+        transposed_pass(rays, 3, block, copy.data(), u2.data(), reached.data(), nullptr, copied);
         host::end_call_if_interrupted();
     }
     copy.reset();
