@@ -14,21 +14,33 @@
 
 namespace rayfold {
 
-// Writes zero to one element of every page of data[0 .. count), before a
-// pass that writes every element. A block is one large page (2 MiB, as
+// The pages of data[0 .. count) in blocks of one large page (2 MiB, as
 // aligned in memory), so that where the host asked for large pages each is
-// faulted by one thread.
+// faulted by one thread: block 0 is the part before the first boundary.
 template <class T>
-void touch_pages(T* data, int64_t count, int threads) {
-    constexpr int64_t page = 4096 / sizeof(T), block = (int64_t(2) << 20) / sizeof(T);
-    const int64_t lead = int64_t((uintptr_t(-uintptr_t(data)) % (uintptr_t(2) << 20)) / sizeof(T));
-    const int64_t first = std::min(lead, count), blocks = 1 + (count - first + block - 1) / block;
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-    for (int64_t b = 0; b < blocks; ++b) {
-        const int64_t from = b == 0 ? 0 : first + (b - 1) * block, to = b == 0 ? first : std::min(count, from + block);
+struct page_blocks {
+    static constexpr int64_t page = 4096 / sizeof(T), block = (int64_t(2) << 20) / sizeof(T);
+    T* data;
+    int64_t count, lead, items;
+    page_blocks(T* data_, int64_t count_)
+        : data(data_), count(count_),
+          lead(std::min(count_, int64_t((uintptr_t(-uintptr_t(data_)) % (uintptr_t(2) << 20)) / sizeof(T)))),
+          items(count_ > 0 ? 1 + (count_ - lead + block - 1) / block : 0) {}
+    // Writes zero to one element of every page of block b.
+    void operator()(int64_t b) const {
+        const int64_t from = b == 0 ? 0 : lead + (b - 1) * block, to = b == 0 ? lead : std::min(count, from + block);
         for (int64_t i = from; i < to; i += page) data[i] = T(0);
         if (to > from) data[to - 1] = T(0);
     }
+};
+
+// Writes zero to one element of every page of data[0 .. count), before a
+// pass that writes every element, a block of whole large pages to each thread.
+template <class T>
+void touch_pages(T* data, int64_t count, int threads) {
+    const page_blocks<T> blocks(data, count);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+    for (int64_t b = 0; b < blocks.items; ++b) blocks(b);
 }
 
 }  // namespace rayfold

@@ -1,5 +1,6 @@
 #include "forward_project.h"
 
+#include "common/first_touch.h"
 #include "common/narrowing.h"
 #include "common/parallel_work.h"
 #include "common/vector_width.h"

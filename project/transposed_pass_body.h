@@ -298,7 +298,8 @@ inline position_span reach_of_slices(const position_span* read, int64_t g, int64
 }
 
 // Work that must be done before a pass forms its rows, in items
-// independent of each other (the copy of the slices it reads): its threads
+// independent of each other (the copy of the slices it reads, the faulting
+// in of fresh pages it stores into): its threads
 // take them beside the strips of cells, in the pass's own team. On a
 // machine whose threads lose their cores while they wait, every start and
 // end of a team costs up to a time slice of the host's scheduler (some
@@ -307,6 +308,19 @@ inline position_span reach_of_slices(const position_span* read, int64_t g, int64
 struct no_preparation {
     int64_t items = 0;
     void operator()(int64_t) const {}
+};
+
+// Two sets of such items, the first's before the second's.
+template <class A, class B>
+struct both_preparations {
+    A first;
+    B second;
+    int64_t items;
+    both_preparations(const A& a, const B& b) : first(a), second(b), items(a.items + b.items) {}
+    void operator()(int64_t k) const {
+        if (k < first.items) first(k);
+        else second(k - first.items);
+    }
 };
 
 // stored, when given, holds the bins of each angle's rows the volume
@@ -563,7 +577,12 @@ void project_passes(const Rays& rays, const T* image, T* sino) {
         block.groups = std::min(width, other - o);
         block.out_g_first = o;
         const slices_last<T> copied{e, image, o, copy.data(), block.groups * e.x3};
-        transposed_pass(rays, 3, block, copy.data(), u2.data(), reached.data(), nullptr, copied);
+        // Every block of slices stores across all of U2: its fresh pages are
+        // faulted in first, a block of large pages to each thread (the copy's
+        // items are each written by one thread as they are copied).
+        const page_blocks<float> fresh(u2.data(), o == 0 ? int64_t(u2.size()) : 0);
+        transposed_pass(rays, 3, block, copy.data(), u2.data(), reached.data(), nullptr,
+                        both_preparations(fresh, copied));
         host::end_call_if_interrupted();
     }
     copy.reset();
@@ -573,12 +592,16 @@ void project_passes(const Rays& rays, const T* image, T* sino) {
     const int64_t run2 = e.runs_along_y1 ? e.y1 : 1;
     pass_layout second{e.na, run2, e.nb, 0, e.y2 * run2, run2, e.nb * e.y1, e.na * e.nb * e.y1, e.y1};
     second.in_rows = rows.data();
-    transposed_pass(rays, 2, second, u2.data(), u1.data(), nullptr, reached.data());
+    // Each of pass 2's and pass 1's slices stores rows far apart: their
+    // outputs' pages (U1's fresh, the host's projections perhaps never
+    // written yet) are faulted in first as well.
+    transposed_pass(rays, 2, second, u2.data(), u1.data(), nullptr, reached.data(),
+                    page_blocks<float>(u1.data(), int64_t(u1.size())));
     host::end_call_if_interrupted();
     u2.reset();
 
     // Pass 1: slices (p, a), positions (x1, y1), rows sino(., s, a, p).
     const pass_layout first{e.np * e.na, 1, e.nb, e.nb * e.y1, e.y1, 1, e.nb * e.ns, e.nb, 1};
-    transposed_pass(rays, 1, first, u1.data(), sino);
+    transposed_pass(rays, 1, first, u1.data(), sino, nullptr, nullptr, page_blocks<T>(sino, data_size(e)));
     host::end_call_if_interrupted();
 }
