@@ -43,18 +43,23 @@ inline position_span reach_of(const int32_t* index, int64_t n) {
     return highest >= 1 ? position_span{int32_t(below) + 1, highest + 1} : no_positions;
 }
 
-// For each angle of a pass, the bins its rays reach.
+// For each angle of a pass, the bins its rays reach: every cell of the
+// pass once, the angles shared out over the threads where that is worth it
+// (a 3-D type 14 call spent a tenth of its time at 15 threads here).
 template <class Rays>
 void reached_bins(const Rays& rays, int pass, position_span* spans) {
     const pass_cells n = rays.cells(pass);
     const auto geometry = rays.geometry(pass);
-    host::buffer<int32_t> index(size_t(n.n_y));
-    host::buffer<float> weight(size_t(n.n_y));
+    const int threads = worth_parallel(double(n.angles) * n.n_x * n.n_y) ? threads_for(double(n.angles)) : 1;
+    host::buffer<int32_t> index(size_t(threads * n.n_y));
+    host::buffer<float> weight(size_t(threads * n.n_y));
+#pragma omp parallel for schedule(dynamic) num_threads(threads) if (threads > 1)
     for (int64_t l = 0; l < n.angles; ++l) {
+        const int64_t own = int64_t(omp_get_thread_num()) * n.n_y;
         position_span s = no_positions;
         for (int64_t ix = 0; ix < n.n_x; ++ix) {
-            fill_column(rays, geometry, n.n_y, l, ix, index.data(), weight.data());
-            s = s.cover(reach_of(index.data(), n.n_y));
+            fill_column(rays, geometry, n.n_y, l, ix, index.data() + own, weight.data() + own);
+            s = s.cover(reach_of(index.data() + own, n.n_y));
         }
         spans[l] = s;
     }
