@@ -552,6 +552,14 @@ struct slices_last {
     }
 };
 
+// The pages of a pass's output to fault in before its rows: none where it
+// spans less than a large page (its few faults cost less than the wait for
+// every thread that the items add).
+template <class T>
+page_blocks<T> fresh_pages(T* data, int64_t count) {
+    return page_blocks<T>(data, int64_t(sizeof(T)) * count >= (int64_t(2) << 20) ? count : 0);
+}
+
 template <class T, class Rays>
 void project_passes(const Rays& rays, const T* image, T* sino) {
     const pass_shape e = rays.extents();
@@ -585,7 +593,7 @@ void project_passes(const Rays& rays, const T* image, T* sino) {
         // Every block of slices stores across all of U2: its fresh pages are
         // faulted in first, a block of large pages to each thread (the copy's
         // items are each written by one thread as they are copied).
-        const page_blocks<float> fresh(u2.data(), o == 0 ? int64_t(u2.size()) : 0);
+        const page_blocks<float> fresh = fresh_pages(u2.data(), o == 0 ? int64_t(u2.size()) : 0);
         transposed_pass(rays, 3, block, copy.data(), u2.data(), reached.data(), nullptr,
                         both_preparations(fresh, copied));
         host::end_call_if_interrupted();
@@ -601,12 +609,12 @@ void project_passes(const Rays& rays, const T* image, T* sino) {
     // outputs' pages (U1's fresh, the host's projections perhaps never
     // written yet) are faulted in first as well.
     transposed_pass(rays, 2, second, u2.data(), u1.data(), nullptr, reached.data(),
-                    page_blocks<float>(u1.data(), int64_t(u1.size())));
+                    fresh_pages(u1.data(), int64_t(u1.size())));
     host::end_call_if_interrupted();
     u2.reset();
 
     // Pass 1: slices (p, a), positions (x1, y1), rows sino(., s, a, p).
     const pass_layout first{e.np * e.na, 1, e.nb, e.nb * e.y1, e.y1, 1, e.nb * e.ns, e.nb, 1};
-    transposed_pass(rays, 1, first, u1.data(), sino, nullptr, nullptr, page_blocks<T>(sino, data_size(e)));
+    transposed_pass(rays, 1, first, u1.data(), sino, nullptr, nullptr, fresh_pages(sino, data_size(e)));
     host::end_call_if_interrupted();
 }
