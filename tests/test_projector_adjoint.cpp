@@ -24,6 +24,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <utility>
@@ -226,6 +227,48 @@ TEST(projector_threads, same_bits_at_every_thread_count_and_width) {
                 testing_support::set_environment("RAYFOLD_VECTOR_WIDTH", "");
             }
         }
+    omp_set_num_threads(omp_get_num_procs());
+}
+
+// FNV-1a over an output's bits.
+uint64_t digest(const std::vector<uint64_t>& bits) {
+    uint64_t h = 14695981039346656037ull;
+    for (uint64_t b : bits) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// The projector has no plain loop nest to be checked against: its output
+// is pinned bit for bit instead, as digests of what it gave when its passes
+// were first matched to the backprojectors, so that a change of its passes
+// that moves a bin, a weight, a rounding or the order of a sum's additions
+// fails here. One geometry for each kind of pass: long runs of slices (all
+// angles at once) and short ones, slices side by side, a single slice
+// (type 14's last pass, the 2-D types' first, four angles at a time).
+TEST(projector_output, bits_as_pinned) {
+    struct pinned {
+        scalars s;
+        uint64_t single_bits, double_bits;
+    };
+    const pinned cases[] = {
+        {{6, 7, 8, 0.1, 0.2, 0.3, 17, 9.3, 1}, 0x178ebe6c83fa76d9ull, 0x0a143eef88fc4dacull},
+        {{2, 2, 3, 0.1, 0.2, 0.3, 36, 18.5, 1}, 0x6081f648fd79309cull, 0x4a0d16811ed982e4ull},
+        {{5, 11, 4, 0.2, 0.1, 0.9, 24, 12.5, 14}, 0xa96c2d0bb564cedfull, 0xb0b7db2359e96a35ull},
+        {{3, 5, 7, 0.1, 0.2, 0.3, 25, 12, 2}, 0xed92a4c7926831abull, 0x5f5e534b8149aad2ull},
+        {{1, 1, 90, 0, 0, 0.1, 64, 32.5, 5}, 0xd8773702a4e85f2cull, 0x8e32e47a058081e2ull},
+        {{1, 1, 45, 0, 0, 0.3, 33, 17.2, 7}, 0x51ababa42e266f9dull, 0xd6dee29c0caa9d7dull},
+    };
+    for (const pinned& c : cases)
+        for (mxClassID id : {mxSINGLE_CLASS, mxDOUBLE_CLASS})
+            for (int t : {1, omp_get_num_procs()}) {
+                omp_set_num_threads(t);
+                const auto r = testing_support::call(
+                    "rayfold_project", testing_support::make_inputs(random_signed(image_size(c.s), 5), c.s, id, mxDOUBLE_CLASS));
+                ASSERT_FALSE(r.failed) << r.message;
+                EXPECT_EQ(digest(testing_support::bits(r.outputs[0].get())),
+                          id == mxSINGLE_CLASS ? c.single_bits : c.double_bits)
+                    << "type " << c.s.type << ", nb " << c.s.nb << (id == mxSINGLE_CLASS ? ", single, " : ", double, ")
+                    << t << " threads";
+            }
     omp_set_num_threads(omp_get_num_procs());
 }
 
