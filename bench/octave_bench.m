@@ -18,11 +18,7 @@ function octave_bench (module_dir, repeat)
     repeat = 5;
   end
   addpath (module_dir);
-  floor_dir = tempname ();
-  mkdir (floor_dir);
-  cleanup = onCleanup (@() confirm_recursive_rmdir (false, 'local') || rmdir (floor_dir, 's'));
-  build_host_floors (floor_dir);
-  addpath (floor_dir);
+  cleanup = build_host_floors ();
   have_iradon = ~isempty (pkg ('list', 'image'));
   if (have_iradon)
     pkg load image

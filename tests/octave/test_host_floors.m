@@ -6,11 +6,7 @@ function test_host_floors (bench_dir, module_dir)
   % nothing).
   addpath (bench_dir);
   addpath (module_dir);
-  floor_dir = tempname ();
-  mkdir (floor_dir);
-  cleanup = onCleanup (@() confirm_recursive_rmdir (false, 'local') || rmdir (floor_dir, 's'));
-  build_host_floors (floor_dir);
-  addpath (floor_dir);
+  cleanup = build_host_floors ();
   %        type  nb  np  na  ns
   cases = {7,    33,  1,  1, 12;
            14,   17,  4,  5,  6;
