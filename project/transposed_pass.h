@@ -51,13 +51,17 @@ struct pass_layout {
 // A run is formed this many slices at a time, so that their sums stay in cache.
 inline constexpr int64_t run_chunk = 64;
 
+// What a pass may hold besides its input and output to save work: the
+// strips of cells of every angle, or a copy of the image in a pass's order.
+inline constexpr double extra_buffer_bytes = 64.0 * 1024.0 * 1024.0;
+
 // A long run (at least 8 slices) is taken this many slices at a time for
 // all angles at once where the strips of cells of every angle, made once,
-// take at most 64 MiB: the block's values are then read once for all
+// fit in extra_buffer_bytes: the block's values are then read once for all
 // angles, and each angle's sums of the block stay in cache.
 inline constexpr int64_t run_block = 32;
 inline bool angles_together(int64_t run, int64_t angles, int64_t cells) {
-    return run >= 8 && 8.0 * double(angles) * double(cells) <= 64.0 * 1024.0 * 1024.0;
+    return run >= 8 && 8.0 * double(angles) * double(cells) <= extra_buffer_bytes;
 }
 
 // A single slice of a run of one is formed for this many angles at once,
@@ -69,13 +73,12 @@ inline constexpr int64_t angle_lanes = 4;
 inline constexpr int64_t slice_lanes = 8;
 
 // How many of pass 3's slices of the image are copied into its order at a
-// time: all of them where they take at most 64 MiB, else an eighth of them
-// or as many as 64 MiB hold, whichever is more. The copy then adds little
+// time: all of them where they fit in extra_buffer_bytes, else an eighth of
+// them or as many as fit, whichever is more. The copy then adds little
 // to the image it is made from, and each block still gives every thread
 // work.
 inline double copied_slices(double slices, double slice_bytes) {
-    const double budget = 64.0 * 1024.0 * 1024.0;
-    return std::min(slices, std::max({std::ceil(slices / 8.0), std::floor(budget / slice_bytes), 1.0}));
+    return std::min(slices, std::max({std::ceil(slices / 8.0), std::floor(extra_buffer_bytes / slice_bytes), 1.0}));
 }
 
 }  // namespace rayfold
