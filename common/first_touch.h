@@ -26,11 +26,14 @@ struct page_blocks {
         : data(data_), count(count_),
           lead(std::min(count_, int64_t((uintptr_t(-uintptr_t(data_)) % (uintptr_t(2) << 20)) / sizeof(T)))),
           items(count_ > 0 ? 1 + (count_ - lead + block - 1) / block : 0) {}
+    // Where block b begins and ends.
+    int64_t from(int64_t b) const { return b == 0 ? 0 : lead + (b - 1) * block; }
+    int64_t to(int64_t b) const { return b == 0 ? lead : std::min(count, from(b) + block); }
     // Writes zero to one element of every page of block b.
     void operator()(int64_t b) const {
-        const int64_t from = b == 0 ? 0 : lead + (b - 1) * block, to = b == 0 ? lead : std::min(count, from + block);
-        for (int64_t i = from; i < to; i += page) data[i] = T(0);
-        if (to > from) data[to - 1] = T(0);
+        const int64_t first = from(b), end = to(b);
+        for (int64_t i = first; i < end; i += page) data[i] = T(0);
+        if (end > first) data[end - 1] = T(0);
     }
 };
 
@@ -41,6 +44,16 @@ void touch_pages(T* data, int64_t count, int threads) {
     const page_blocks<T> blocks(data, count);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
     for (int64_t b = 0; b < blocks.items; ++b) blocks(b);
+}
+
+// source[0 .. count) copied to fresh memory `data`, a block of whole large
+// pages of it to each thread, so that each thread faults the pages it fills.
+template <class T>
+void copy_by_pages(const T* source, T* data, int64_t count, int threads) {
+    const page_blocks<T> blocks(data, count);
+    threads = int(std::min<int64_t>(threads, blocks.items));
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+    for (int64_t b = 0; b < blocks.items; ++b) std::copy(source + blocks.from(b), source + blocks.to(b), data + blocks.from(b));
 }
 
 }  // namespace rayfold

@@ -85,7 +85,7 @@ void filter_into(const mxArray* sino_input, mxArray* output, int nb, rayfold::fi
                  const rayfold::filter_request& request) {
     const host::input_values<R> sino(sino_input);
     R* g = static_cast<R*>(mxGetData(output));
-    if (window == rayfold::filter_window::none) std::copy(sino.data(), sino.data() + sino.size(), g);
+    if (window == rayfold::filter_window::none) rayfold::copy_projections(sino.data(), g, sino.size());
     else rayfold::filter_projections(sino.data(), g, sino.size() / size_t(nb), nb, request);
 }
 

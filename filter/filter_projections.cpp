@@ -1,5 +1,6 @@
 #include "filter_projections.h"
 
+#include "common/first_touch.h"
 #include "common/parallel_work.h"
 #include "fftw_plan_cache.h"
 #include "projection_pairs.h"
@@ -157,6 +158,13 @@ void filter_projections(const R* sino, R* g, size_t projections, int nb, const f
     }
 }
 
+template <class R>
+void copy_projections(const R* sino, R* g, size_t values) {
+    copy_by_pages(sino, g, int64_t(values), worth_parallel(0.0, double(values)) ? pass_threads() : 1);
+}
+
+template void copy_projections<float>(const float*, float*, size_t);
+template void copy_projections<double>(const double*, double*, size_t);
 template void filter_projections<float>(const float*, float*, size_t, int, const filter_request&);
 template void filter_projections<double>(const double*, double*, size_t, int, const filter_request&);
 

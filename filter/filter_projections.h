@@ -18,6 +18,11 @@ namespace rayfold {
 template <class R>
 void filter_projections(const R* sino, R* g, size_t projections, int nb, const filter_request& request);
 
+// g = sino, the filter 'None': spread over the threads where the copy is
+// worth it, each filling its own pages of g.
+template <class R>
+void copy_projections(const R* sino, R* g, size_t values);
+
 // The bytes a call holds at its peak besides sino and g: the response and
 // each thread's padded projection, its spectrum and a padded pair.
 double filter_work_bytes(int nb, size_t bytes_per_value);
