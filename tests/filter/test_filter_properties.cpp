@@ -83,15 +83,20 @@ TEST(filter_windows, noise_variance_falls_in_the_windows_order) {
     }
 }
 
-// 'None' hands the projections back unchanged, in their class.
+// 'None' hands the projections back unchanged, in their class, also where
+// the copy is spread over the threads (more than one large page of data).
 TEST(filter_windows, none_is_no_filtering) {
-    const std::vector<double> p = testing_support::test_sinogram(36, 3);
-    for (mxClassID cls : {mxSINGLE_CLASS, mxDOUBLE_CLASS}) {
-        const embedded::call_result r = filter_call(p, cls, 6, 1, "NONE");
-        ASSERT_FALSE(r.failed) << r.message;
-        const std::vector<embedded::array_ptr> in = testing_support::make_inputs(p, {}, cls, cls);
-        EXPECT_EQ(testing_support::bits(r.outputs[0].get()), testing_support::bits(in[0].get()));
+    omp_set_num_threads(4);
+    for (size_t values : {size_t(36), size_t(600000)}) {
+        const std::vector<double> p = testing_support::test_sinogram(values, 3);
+        for (mxClassID cls : {mxSINGLE_CLASS, mxDOUBLE_CLASS}) {
+            const embedded::call_result r = filter_call(p, cls, 6, 1, "NONE");
+            ASSERT_FALSE(r.failed) << r.message;
+            const std::vector<embedded::array_ptr> in = testing_support::make_inputs(p, {}, cls, cls);
+            EXPECT_EQ(testing_support::bits(r.outputs[0].get()), testing_support::bits(in[0].get())) << values;
+        }
     }
+    omp_set_num_threads(omp_get_num_procs());
 }
 
 // Each pair of projections is filtered by one thread with the same plans:
