@@ -10,6 +10,7 @@
 #include "host/call_display.h"
 #include "host/interrupt.h"
 #include "host/upper_binding.h"
+#include "lut/across_angles.h"
 #include "lut/image_blocks.h"
 #include "lut/kept_rows.h"
 #include "lut/row_tiles.h"
@@ -31,11 +32,13 @@
 // neighbouring pixels is formed together, each with its own lookup.
 //
 // The runs follow the first image axis y1 (m, r) when it is full, else y2:
-//   work1: [i][j][n][m]                 (pass 1 runs along m)
+//   work1: [i][j][n][m] when y1 is full, else [i][n][j]   (pass 1 runs along m, else n)
 //   work2: [l][j][q][r] when y1 is full, else [r][j][q][l]
 // and pass 3 runs along the same axis, gathering its results into the image.
 // Of n and q a work array holds only the positions the next pass reads, per
 // (i, j) and per j (lut/kept_rows.h): a line [n][m] is found by its group.
+// Where y1 is the centre alone, work1 keeps every n, and pass 2 forms a
+// tile of (l, j) whose runs along j share a lookup (lut/across_angles.h).
 
 namespace rayfold {
 

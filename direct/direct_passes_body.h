@@ -25,21 +25,61 @@ inline void clear(T* out, int64_t n) { std::fill(out, out + n, T(0)); }
 // the u axis (or, along_v, along the v axis), each with its own lookup on
 // the line. A pixel whose ray misses adds +0, which leaves its element as it
 // is (an element that starts at +0 is never -0).
+//
+// The pixel at offset i (from 0) of a run from (u_first, v_first), and its bin.
+// The offset is of 32 bits (a run is shorter than a side): AVX2 has no
+// vector conversion of 64-bit integers, and the loops would not vectorise.
+template <class R, bool along_v>
+inline bin_position pixel_bin(int32_t i, double u_first, double v_first, double cos_v, double sin_u, double Z, int32_t N) {
+    const double di = double(i);
+    const double u = rounded_in_double_build<R>(along_v ? u_first : u_first + di);
+    const double v = rounded_in_double_build<R>(along_v ? v_first + di : v_first);
+    return locate_bin<R>(v * cos_v + u * sin_u, Z, N);
+}
+
+// The term of one pixel whose ray falls at b (+0 for a miss).
+template <class R, int exponent, bool round_value, class S, class Divide>
+inline double pixel_term(const bin_position& b, const S* __restrict line, double abs_cos, Divide divide) {
+    double value = interpolate(b, double(line[b.ib - 1]), double(line[b.ib]));
+    if constexpr (round_value) value = rounded_in_double_build<R>(value);
+    return kept_or_zero(weighted<exponent>(divide(value), abs_cos), b.hit);
+}
+
+// The pixels at offsets from .. from + n - 1 of the run; out[0] is the first's.
 template <class R, int exponent, bool round_value, bool along_v = false, class S, class Divide>
-inline void add_pixels(float* __restrict out, int64_t n, double u_first, double v_first, double cos_v, double sin_u,
-                       double Z, int32_t N, const S* __restrict line, Divide divide) {
+inline void add_pixels(float* __restrict out, int64_t n, int32_t from, double u_first, double v_first, double cos_v,
+                       double sin_u, double Z, int32_t N, const S* __restrict line, Divide divide) {
     for (int64_t i = 0; i < n; ++i) {
-        // The offset converted from 32 bits (a run is shorter than a side):
-        // AVX2 has no vector conversion of 64-bit integers, and the loop would not vectorise.
-        const double di = double(int32_t(i));
-        const double u = rounded_in_double_build<R>(along_v ? u_first : u_first + di);
-        const double v = rounded_in_double_build<R>(along_v ? v_first + di : v_first);
-        const bin_position b = locate_bin<R>(v * cos_v + u * sin_u, Z, N);
-        double value = interpolate(b, double(line[b.ib - 1]), double(line[b.ib]));
-        if constexpr (round_value) value = rounded_in_double_build<R>(value);
-        value = weighted<exponent>(divide(value), std::fabs(cos_v));
-        out[i] = fl(double(out[i]) + kept_or_zero(value, b.hit));
+        const bin_position b = pixel_bin<R, along_v>(from + int32_t(i), u_first, v_first, cos_v, sin_u, Z, N);
+        out[i] = fl(double(out[i]) + pixel_term<R, exponent, round_value>(b, line, std::fabs(cos_v), divide));
     }
+}
+
+// The bins of up to a tile's positions of a run (lut/across_angles.h),
+// found once for the lines that share them.
+struct pixel_bins {
+    int32_t ib[across_tile_positions];
+    double w[across_tile_positions];
+    int8_t hit[across_tile_positions];
+
+    template <class R, bool along_v>
+    void find(int64_t n, int32_t from, double u_first, double v_first, double cos_v, double sin_u, double Z, int32_t N) {
+        for (int64_t i = 0; i < n; ++i) {
+            const bin_position b = pixel_bin<R, along_v>(from + int32_t(i), u_first, v_first, cos_v, sin_u, Z, N);
+            ib[i] = b.ib;
+            w[i] = b.w;
+            hit[i] = int8_t(b.hit);
+        }
+    }
+    bin_position operator[](int64_t i) const { return {ib[i], w[i], hit[i] != 0}; }
+};
+
+// add_pixels for n pixels whose bins were found.
+template <class R, int exponent, bool round_value, class S, class Divide>
+inline void add_found_pixels(float* __restrict out, int64_t n, const pixel_bins& bins, const S* __restrict line,
+                             double abs_cos, Divide divide) {
+    for (int64_t i = 0; i < n; ++i)
+        out[i] = fl(double(out[i]) + pixel_term<R, exponent, round_value>(bins[i], line, abs_cos, divide));
 }
 
 // The same for a run of slices that share one lookup: bins left[j] and right[j].
@@ -123,33 +163,45 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& 
     if (n.nb < 2) return clear(work1, k1.rows * n.y1);
     const double c = s.c;
     const bool parallel = worth_parallel(double(k1.rows) * n.y1 * n.ns);  // the work it really does
-    // A unit is a run of neighbouring elements of one group: a line (one n,
-    // along m), or where m is one position, all the group's n, which lie
-    // next to each other in work1.
-    const bool along_n = n.y1 == 1;
-    const int64_t units = along_n ? n.np * n.na : k1.rows;
-    host::pass_begins(1, units);
     with_exponent(s.e1, [&](auto e) { with_division_by(double(s.Sf), [&](auto divide) {
+        // Offsets from .. from + count - 1 of the run of group g from position x, into out.
+        auto form_run = [&](float* out, int64_t g, int64_t x, int32_t from, int64_t count, auto along_n) {
+            clear(out, count);
+            const double u = double(s.m.first) - c, v = double(x) - c;
+            for (int64_t k = 1; k <= n.ns; ++k)
+                add_pixels<R, decltype(e)::value, true, decltype(along_n)::value>(
+                    out, count, from, u, v, s.cs[k - 1], s.ss[k - 1], Z, s.N, sino + (g * n.ns + (k - 1)) * n.nb, divide);
+        };
+        // y1 the centre alone: a pixel's bin at angle k is the same for every
+        // group (lut/across_angles.h), found once for the groups of one i.
+        if (!n.runs_along_y1)
+            return form_first_across_angles(n, parallel, work1, [&](float* runs, int64_t i, int64_t first, int64_t count) {
+                clear(runs, count * n.na);
+                pixel_bins bins;
+                for (int64_t k = 1; k <= n.ns; ++k) {
+                    bins.find<R, true>(count, int32_t(first - 1), double(s.m.first) - c, 1.0 - c, s.cs[k - 1], s.ss[k - 1], Z, s.N);
+                    for (int64_t j = 1; j <= n.na; ++j)
+                        add_found_pixels<R, decltype(e)::value, true>(runs + (j - 1) * count, count, bins,
+                                                                      sino + (((i - 1) * n.na + (j - 1)) * n.ns + (k - 1)) * n.nb,
+                                                                      std::fabs(double(s.cs[k - 1])), divide);
+                }
+            });
+        // A unit is a run of neighbouring elements of one group: a line (one n,
+        // along m), or where m is one position, all the group's n, which lie
+        // next to each other in work1.
+        const bool along_n = n.y1 == 1;
+        const int64_t units = along_n ? n.np * n.na : k1.rows;
+        host::pass_begins(1, units);
         // The units differ in length where they are groups; taken as the threads come free.
 #pragma omp parallel for schedule(dynamic, 8) if (parallel) num_threads(threads_for(double(units)))
         for (int64_t r = 0; r < units; ++r) {
             if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
             const int64_t g = along_n ? r : k1.group_of[size_t(r)];
-            const int64_t x = along_n ? k1.span[size_t(g)].first : k1.x_of[size_t(r)];
-            const int64_t length = along_n ? k1.span[size_t(g)].length() : n.y1;
-            const R* rows_of_g = sino + g * n.ns * n.nb;
-            float* out = work1 + (along_n ? k1.offset[size_t(g)] : r * n.y1);
-            clear(out, length);
-            for (int64_t k = 1; k <= n.ns; ++k) {
-                const double u = double(s.m.first) - c, v = double(x) - c;
-                const R* line = rows_of_g + (k - 1) * n.nb;
-                if (along_n)
-                    add_pixels<R, decltype(e)::value, true, true>(out, length, u, v, s.cs[k - 1], s.ss[k - 1], Z, s.N,
-                                                                  line, divide);
-                else
-                    add_pixels<R, decltype(e)::value, true>(out, length, u, v, s.cs[k - 1], s.ss[k - 1], Z, s.N, line,
-                                                            divide);
-            }
+            if (along_n)
+                form_run(work1 + k1.offset[size_t(g)], g, k1.span[size_t(g)].first, 0, k1.span[size_t(g)].length(),
+                         std::true_type());
+            else
+                form_run(work1 + r * n.y1, g, k1.x_of[size_t(r)], 0, n.y1, std::false_type());
             host::slice_done();
         }
     }); });
@@ -165,9 +217,9 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows&
     const double values = double(k2.rows) * n.y2 * n.y1;  // work2, just obtained
     const bool parallel = worth_parallel(values * n.np, values);  // the work it really does
     const int64_t rows = k2.rows;
-    host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
     with_exponent(s.e2, [&](auto e) { with_division_by(double(s.Pf), [&](auto divide) {
         if (n.runs_along_y1) {
+            host::pass_begins(2, n.y2 * rows);
             form_rows_in_tiles(k2, n.na, n.y2, parallel, [&](int64_t l, int64_t r) {
                 if (host::interrupt_pending()) return;  // the rest is skipped, then the call ends
                 const int64_t j = k2.group_of[size_t(r)] + 1, q = k2.x_of[size_t(r)];
@@ -184,20 +236,23 @@ void second_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows&
                 host::slice_done();
             });
         } else {
-            // y1 is the centre alone, so the lines of work1 (whole) run along its bin axis.
-            // The rows go to the threads in runs of 16 as they come free.
-#pragma omp parallel for schedule(dynamic, 16) if (parallel) num_threads(threads_for(double(rows)))
-            for (int64_t r = 0; r < rows; ++r) {
-                if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                const int64_t j = k2.group_of[size_t(r)] + 1, q = k2.x_of[size_t(r)];
-                const double v = double(q) - c;
-                float* out = work2 + r * n.y2;
-                clear(out, n.y2);
-                for (int64_t i = 1; i <= n.np; ++i)
-                    add_pixels<R, decltype(e)::value, false>(out, n.y2, double(s.s.first) - c, v, s.cp[i - 1],
-                                                             s.sp[i - 1], c, s.N, work1 + k1.row((i - 1) * n.na + (j - 1), 1), divide);
-                host::slice_done();
-            }
+            // y1 is the centre alone (lut/across_angles.h): the bins of a
+            // block of y2 at angle i are found once for every j.
+            form_second_across_angles(n, k2, parallel, work2, [&](float* tile, int64_t q, int64_t first, int64_t count) {
+                const double u_first = double(s.s.first) - c, v_first = double(q) - c;
+                pixel_bins bins;
+                for (int64_t i = 1; i <= n.np; ++i) {
+                    const double cos_v = s.cp[i - 1], sin_u = s.sp[i - 1];
+                    bins.find<R, false>(count, int32_t(first - 1), u_first, v_first, cos_v, sin_u, c, s.N);
+                    const float* plane = work1 + across_offset(n, i, 1);
+                    for (int64_t y = 0; y < count; ++y) {
+                        if (!bins.hit[y]) continue;  // a miss adds +0, which leaves the sums as they are
+                        const float* left = plane + (bins.ib[y] - 1) * n.na;
+                        add_slices<decltype(e)::value>(tile + y * n.na, n.na, left, left + n.na, bins[y], divide,
+                                                       std::fabs(cos_v));
+                    }
+                }
+            });
         }
     }); });
 }

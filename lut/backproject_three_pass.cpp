@@ -1,5 +1,6 @@
 #include "backproject_three_pass.h"
 
+#include "across_angles.h"
 #include "common/narrowing.h"
 #include "common/parallel_work.h"
 #include "common/vector_width.h"
@@ -31,11 +32,13 @@
 // formed together, reading its bins by index.
 //
 // The runs follow the first image axis y1 when it is full, else y2:
-//   V1: [p][a][x1][y1]                 (pass 1 runs along y1)
+//   V1: [p][a][x1][y1] when y1 is full, else [p][x1][a]   (pass 1 runs along y1, else x1)
 //   V2: [y2][a][x2][y1] when y1 is full, else [y1][a][x2][y2]
 // and pass 3 runs along the same axis, gathering its results into the image.
 // Of x1 and x2 a volume holds only the positions the next pass reads, per
 // (p, a) and per a (kept_rows.h): a row [x][run] is found by its group.
+// Where y1 is the centre alone, V1 keeps every x1, and pass 2 forms a tile
+// of (y2, a) whose runs along a share a table cell (across_angles.h).
 
 namespace rayfold {
 

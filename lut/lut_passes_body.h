@@ -156,28 +156,36 @@ inline void finish(float* out, int64_t n, double divisor) {
 // Pass 1 where y1 is one position (type 14, or a slab one position wide):
 // a group's positions lie next to each other in V1, so its cells run along
 // x, from one table every group shares, and each group reads its rows of
-// sino once.
+// sino once. Where y1 is the centre alone, V1 keeps a fastest (across_angles.h).
 void first_pass_along_x(const lut_setup& s, const pass_shape& n, const kept_rows& k1, const float* sino,
                         ray_geometry t1, float* v1) {
     t1.run = table_run::along_x;
     ray_bin_table t = build_ray_bin_table(t1);
     const int64_t groups = n.np * n.na;
     const double divisor = fl(double(s.ns));
-    host::pass_begins(1, groups);
-    // The groups keep spans of different lengths: the threads take them as they come free.
-#pragma omp parallel for schedule(dynamic, 4) if (worth_parallel(double(k1.rows) * n.ns)) num_threads(threads_for(double(groups)))
-    for (int64_t g = 0; g < groups; ++g) {
-        if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-        const position_span& kept = k1.span[size_t(g)];
-        float* out = v1 + k1.offset[size_t(g)];
-        if (kept.length() > 0) {
-            clear(out, kept.length());
-            for (int64_t l = 1; l <= n.ns; ++l)
-                add_cells<true>(out, kept.length(), t.index_run(1, l) + (kept.first - 1),
-                                t.weight_run(1, l) + (kept.first - 1), sino + g * n.nb * n.ns, s.ws[l - 1]);
-            finish(out, kept.length(), divisor);
+    const bool parallel = worth_parallel(double(k1.rows) * n.ns);
+    // Positions first .. first + count - 1 of x1 of group g, into out.
+    auto form_run = [&](float* out, int64_t g, int64_t first, int64_t count) {
+        clear(out, count);
+        for (int64_t l = 1; l <= n.ns; ++l)
+            add_cells<true>(out, count, t.index_run(1, l) + (first - 1), t.weight_run(1, l) + (first - 1),
+                            sino + g * n.nb * n.ns, s.ws[l - 1]);
+        finish(out, count, divisor);
+    };
+    if (!n.runs_along_y1) {
+        form_first_across_angles(n, parallel, v1, [&](float* runs, int64_t p, int64_t first, int64_t count) {
+            for (int64_t a = 1; a <= n.na; ++a) form_run(runs + (a - 1) * count, (p - 1) * n.na + (a - 1), first, count);
+        });
+    } else {
+        host::pass_begins(1, groups);
+        // The groups keep spans of different lengths: the threads take them as they come free.
+#pragma omp parallel for schedule(dynamic, 4) if (parallel) num_threads(threads_for(double(groups)))
+        for (int64_t g = 0; g < groups; ++g) {
+            if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
+            const position_span& kept = k1.span[size_t(g)];
+            if (kept.length() > 0) form_run(v1 + k1.offset[size_t(g)], g, kept.first, kept.length());
+            host::slice_done();
         }
-        host::slice_done();
     }
     free_nested3(t.index);
     free_nested3(t.weight);
@@ -288,8 +296,8 @@ void second_pass(const lut_setup& s, const pass_shape& n, const kept_volumes& k,
     const double values = double(k2.rows) * n.y2 * n.y1;  // V2, just obtained
     const bool parallel = worth_parallel(values * n.np, values);  // the work it really does
     const int64_t rows = k2.rows;
-    host::pass_begins(2, n.runs_along_y1 ? n.y2 * rows : rows);
     if (n.runs_along_y1) {
+        host::pass_begins(2, n.y2 * rows);
         // Slices run along y1: one cell (x, k) of the table serves all of them.
         form_rows_in_tiles(k2, n.na, n.y2, parallel, [&](int64_t k, int64_t r) {
             if (host::interrupt_pending()) return;  // the rest is skipped, then the call ends
@@ -306,21 +314,21 @@ void second_pass(const lut_setup& s, const pass_shape& n, const kept_volumes& k,
             host::slice_done();
         });
     } else {
-        // y1 is the centre alone, so V1's rows run along x: cells run along y2.
-        // V1 is whole here (every position of every group), as add_cells reads it by index.
-        // The rows go to the threads in runs of 16 as they come free.
-#pragma omp parallel for schedule(dynamic, 16) if (parallel) num_threads(threads_for(double(rows)))
-        for (int64_t r = 0; r < rows; ++r) {
-            if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-            const int64_t a = k2.group_of[size_t(r)] + 1, x = k2.x_of[size_t(r)];
-            float* out = v2 + r * n.y2;
-            clear(out, n.y2);
-            for (int64_t p = 1; p <= n.np; ++p)
-                add_cells<true>(out, n.y2, t2.index_run(x - x_first + 1, p), t2.weight_run(x - x_first + 1, p),
-                                v1 + k1.row((p - 1) * n.na + (a - 1), 1), s.wp[p - 1]);
-            finish(out, n.y2, divisor);
-            host::slice_done();
-        }
+        // y1 is the centre alone: a cell (x, y2) of the table serves every a,
+        // whose rows of V1 lie side by side (across_angles.h).
+        form_second_across_angles(n, k2, parallel, v2, [&](float* tile, int64_t x, int64_t first, int64_t count) {
+            for (int64_t p = 1; p <= n.np; ++p) {
+                const int32_t* h = t2.index_run(x - x_first + 1, p) + (first - 1);
+                const float* w = t2.weight_run(x - x_first + 1, p) + (first - 1);
+                const float* plane = v1 + across_offset(n, p, 1);
+                for (int64_t y = 0; y < count; ++y) {
+                    if (h[y] < 1) continue;  // a miss adds +0, which leaves the sums as they are
+                    const float* bins = plane + (h[y] - 1) * n.na;
+                    add_slices<true>(tile + y * n.na, n.na, bins, bins + n.na, w[y], s.wp[p - 1]);
+                }
+            }
+            finish(tile, count * n.na, divisor);
+        });
     }
     free_nested3(t2.index);
     free_nested3(t2.weight);
@@ -352,7 +360,7 @@ void run_passes(const lut_setup& s, const float* sino, float bin_center, float* 
     const pass_shape n = shape_over(shape_of(*s.preset, s.np, s.na, s.ns, s.nb), s.ranges.y1, s.ranges.y2);
 
     const kept_volumes k = volumes_kept(s, n);
-    host::buffer<float> v1(size_t(k.first.rows * n.y1));  // [p][a][x][y1], the x kept
+    host::buffer<float> v1(size_t(k.first.rows * n.y1));  // [p][a][x][y1], the x kept; or [p][x][a]
     step(0);
     first_pass(s, n, k.first, sino, bin_center, v1.data());
     host::end_call_if_interrupted();
