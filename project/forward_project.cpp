@@ -37,7 +37,9 @@
 //   U1: [p][a][x1][y1]                   sino: [p][a][s][b]
 // with the run along y1 when it is full, else along y2, and o the other.
 // U2 holds, for each a, only the x2 bins its rays reach (pass 2 reads no
-// other); the image is copied into its order a block of slices o at a time.
+// other). Where pass 3 takes its angles together, its threads gather each
+// column's block of a run from the image in place; else the image is copied
+// into its order a block of slices o at a time.
 // Sums are in double. The work volumes hold 32-bit floats, as the
 // backprojectors' do, in both widths (a value is rounded once, when it is
 // stored); image and projections are of T.
@@ -86,7 +88,8 @@ double forward_project_work_bytes(const scan_extents<double>& e, int element_byt
     const bool along_y1 = e.y1 == e.nb;
     const double run = along_y1 ? e.y1 : e.y2, other = along_y1 ? e.y2 : e.y1;
     const double slice = element_bytes * e.x3 * e.y3 * run;
-    const double copy = slice * copied_slices(other, slice);
+    const bool in_place = angles_together(int64_t(run), int64_t(e.na), int64_t(e.x3 * e.y3));
+    const double copy = in_place ? double(threads) * element_bytes * e.y3 * run_block : slice * copied_slices(other, slice);
     const double spans = 24.0 * e.na;  // the x2 bins each a angle reaches, and where its rows begin
     const double u2 = 4.0 * e.second_volume_kept(), u1 = 4.0 * e.first_volume();
     const double third = copy + u2 + pass_bytes(other, e.na, e.x3, e.y3, run, e.nb, threads, element_bytes);

@@ -28,13 +28,15 @@
 namespace rayfold {
 
 // Where a pass reads and writes, strides counted in elements.
-//   source(g, ix, iy, r) at in + g * in_g + ix * in_x + iy * in_y + r
+//   source(g, ix, iy, r) at in + g * in_g + ix * in_x + iy * in_y + r * in_r
 //   row(g, l, b, r)      at out + g * out_g + l * out_l + b * out_b + r
 // for g < groups, r < run, b < nbins (bin b + 1 of the detector). A volume
 // that holds only some bins of each row (a span per slice or angle, one
 // after another) names, instead of g * in_g or l * out_l, the place its bin
 // 1 would have: in_rows[g] * in_x, out_rows[l] * out_b. A pass over a
-// block of the slices writes slice g at out_g_first + g of the output.
+// block of the slices writes slice g at out_g_first + g of the output. A
+// source whose runs are not contiguous (in_r > 1) is read by a pass that
+// takes all angles together only (angles_together).
 struct pass_layout {
     int64_t groups, run, nbins;
     int64_t in_g, in_x, in_y;
@@ -42,6 +44,7 @@ struct pass_layout {
     const int64_t* in_rows = nullptr;
     const int64_t* out_rows = nullptr;
     int64_t out_g_first = 0;
+    int64_t in_r = 1;
     int64_t source_at(int64_t g) const { return in_rows ? in_rows[g] * in_x : g * in_g; }
     int64_t row_at(int64_t g, int64_t l) const {
         return (out_g_first + g) * out_g + (out_rows ? out_rows[l] * out_b : l * out_l);
@@ -73,7 +76,9 @@ inline constexpr int64_t angle_lanes = 4;
 inline constexpr int64_t slice_lanes = 8;
 
 // How many of pass 3's slices of the image are copied into its order at a
-// time: all of them where they fit in extra_buffer_bytes, else an eighth of
+// time, where its angles are not taken together (else each thread gathers
+// the block of a run it forms, column by column, from the image in place):
+// all of them where they fit in extra_buffer_bytes, else an eighth of
 // them or as many as fit, whichever is more. The copy then adds little
 // to the image it is made from, and each block still gives every thread
 // work.

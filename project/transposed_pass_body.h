@@ -282,10 +282,21 @@ inline void gather_slices(In* __restrict tile, const In* __restrict in, const pa
     }
 }
 
+// A column's positions iy < n_y, count values of a run each, from a source
+// whose runs are not contiguous: value r of position iy at tile[iy * count
+// + r]. Each of the run's positions is read along the column, the whole
+// tile staying in cache while it is filled.
+template <class In>
+inline void gather_run(In* __restrict tile, const In* __restrict column, const pass_layout& L, int64_t n_y,
+                       int64_t count) {
+    for (int64_t r = 0; r < count; ++r)
+        for (int64_t iy = 0; iy < n_y; ++iy) tile[iy * count + r] = column[iy * L.in_y + r * L.in_r];
+}
+
 // What a thread holds while it forms rows: its strip of cells, its sums,
 // the angle its strip was made for, the bins its rays reach (the sums
-// elsewhere stay zero) and, where slices are taken side by side, their
-// values.
+// elsewhere stay zero) and, where slices are taken side by side or a
+// source's runs are gathered, their values.
 template <class In>
 struct row_former {
     int32_t* index;
@@ -370,7 +381,11 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     host::buffer<float> strip_weight(size_t((all_angles ? n.angles : threads) * cells));
     host::buffer<position_span> strip_reach{size_t(strips)};
     host::buffer<double> sums(size_t(threads * sums_each));
-    host::buffer<In> tiles(size_t(side_by_side ? threads * cells * slice_lanes : 0));
+    // Where the runs of the source are not contiguous, each thread gathers
+    // a column's block of a run into a tile of its own, in the order spread.
+    const bool gathered = all_angles && L.in_r != 1;
+    const int64_t tile_each = side_by_side ? cells * slice_lanes : gathered ? n.n_y * chunk : 0;
+    host::buffer<In> tiles(size_t(threads * tile_each));
     // With long runs a thread takes a slice's angles one after another, so
     // that the slice stays in its cache; remaking the strip for each angle
     // costs little beside the run's work. With short ones it takes a strip's
@@ -398,17 +413,24 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         const int64_t l_first = set * per_set, l_end = std::min(n.angles, l_first + per_set);
         const position_span positions = read ? read[g] : position_span{1, int32_t(n.n_x)};
         const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
-        const In* src = in + (L.source_at(g) + first);
+        const In* src = in + (L.source_at(g) + first * L.in_r);
         for (int64_t l = l_first; l < l_end; ++l) {
             const position_span& t = strip_reach[size_t(l)];
             clear_sums(f.acc + l * row, count, t);
         }
-        for (int64_t ix = ix_from; ix < ix_to; ++ix)
+        for (int64_t ix = ix_from; ix < ix_to; ++ix) {
+            const In* column = src + ix * L.in_x;
+            int64_t column_y = L.in_y;
+            if (gathered) {
+                gather_run(f.tile, column, L, n.n_y, count);
+                column = f.tile, column_y = count;
+            }
             for (int64_t l = l_first; l < l_end; ++l) {
                 const int64_t at = l * cells + ix * n.n_y;
                 spread_columns(f.acc + l * row, count, strip_index.data() + at, strip_weight.data() + at, n.n_y,
-                               src + ix * L.in_x, L.in_y);
+                               column, column_y);
             }
+        }
         for (int64_t l = l_first; l < l_end; ++l)
             store_rows(out, L.row_at(g, l) + first, L.out_b, 1, kept(l), strip_reach[size_t(l)], f.acc + l * row,
                        count, count);
@@ -517,7 +539,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         const int64_t t = omp_get_thread_num();
         const int64_t own = all_angles ? 0 : t * cells;
         row_former<In> f{strip_index.data() + own, strip_weight.data() + own, sums.data() + t * sums_each,
-                         tiles.data() + (side_by_side ? t * cells * slice_lanes : 0), -1, {}};
+                         tiles.data() + t * tile_each, -1, {}};
 #pragma omp for schedule(dynamic, in_a_row)
         for (int64_t k = 0; k < items; ++k)
             if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends
@@ -582,23 +604,33 @@ void project_passes(const Rays& rays, const T* image, T* sino) {
         ? pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, run, 0, e.y2 * run}
         : pass_layout{other, run, e.nb, e.x3 * e.y3 * run, e.y3 * run, run, kept * e.y2, 0, e.y2};
     third.out_rows = rows.data();
-    // The image is copied a block of slices at a time.
-    const int64_t width = int64_t(copied_slices(double(other), double(sizeof(T)) * e.x3 * e.y3 * run));
-    host::buffer<T> copy(size_t(width * e.x3 * e.y3 * run));
-    for (int64_t o = 0; o < other; o += width) {
-        pass_layout block = third;
-        block.groups = std::min(width, other - o);
-        block.out_g_first = o;
-        const slices_last<T> copied{e, image, o, copy.data(), block.groups * e.x3};
-        // Every block of slices stores across all of U2: its fresh pages are
-        // faulted in first, a block of large pages to each thread (the copy's
-        // items are each written by one thread as they are copied).
-        const page_blocks<float> fresh = fresh_pages(u2.data(), o == 0 ? int64_t(u2.size()) : 0);
-        transposed_pass(rays, 3, block, copy.data(), u2.data(), reached.data(), nullptr,
-                        both_preparations(fresh, copied));
+    // Every block of slices stores across all of U2: its fresh pages are
+    // faulted in first, a block of large pages to each thread.
+    const page_blocks<float> fresh = fresh_pages(u2.data(), int64_t(u2.size()));
+    const pass_cells cells3 = rays.cells(3);
+    if (angles_together(run, cells3.angles, cells3.n_x * cells3.n_y)) {
+        // Read in place: the image holds (y3, x3) fastest, then y2, then y1.
+        const int64_t plane = e.x3 * e.y3;
+        third.in_g = e.runs_along_y1 ? plane : plane * e.y2, third.in_x = e.y3, third.in_y = 1;
+        third.in_r = e.runs_along_y1 ? plane * e.y2 : plane;
+        transposed_pass(rays, 3, third, image, u2.data(), reached.data(), nullptr, fresh);
         host::end_call_if_interrupted();
+    } else {
+        // The image is copied a block of slices at a time (the copy's items
+        // are each written by one thread as they are copied).
+        const int64_t width = int64_t(copied_slices(double(other), double(sizeof(T)) * e.x3 * e.y3 * run));
+        host::buffer<T> copy(size_t(width * e.x3 * e.y3 * run));
+        for (int64_t o = 0; o < other; o += width) {
+            pass_layout block = third;
+            block.groups = std::min(width, other - o);
+            block.out_g_first = o;
+            const slices_last<T> copied{e, image, o, copy.data(), block.groups * e.x3};
+            const page_blocks<float> first_fresh = o == 0 ? fresh : fresh_pages(u2.data(), 0);
+            transposed_pass(rays, 3, block, copy.data(), u2.data(), reached.data(), nullptr,
+                            both_preparations(first_fresh, copied));
+            host::end_call_if_interrupted();
+        }
     }
-    copy.reset();
 
     // Pass 2: slices a (a run along y1 when it is full), positions (x2, y2).
     host::buffer<float> u1(size_t(e.first_volume()));

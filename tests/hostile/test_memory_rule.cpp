@@ -67,11 +67,11 @@ TEST(MemoryRule, ACallFitsExactlyAtItsNeedAndNotOneByteBelow) {
 // the vectors (CGLS two images of T and two data; SIRT the step and the
 // residual of T, the scaling of 8 bytes a pixel, an image of ones and its
 // projection) and the larger work of the two operators, here the
-// projector's: a copy of the image of T beside a 4-byte volume of nb^2
-// (12 or 8 bytes a pixel), the one angle's column of cells (8 bytes a bin,
-// the image's side being nb) and a thread's sums of 8 bytes for each of a
-// block of 32 positions a bin, the bins the angle's cells reach (16 bytes),
-// and the reached spans and rows of the volume (24 bytes).
+// projector's, at its second pass: two 4-byte volumes of nb^2 (8 bytes a
+// pixel), the one angle's column of cells (8 bytes a bin, the image's side
+// being nb) and a thread's sums of 8 bytes for each of a block of 32
+// positions a bin, the bins the angle's cells reach (16 bytes), and the
+// reached spans and rows of the volume (24 bytes).
 struct solver_row {
     const char* what;
     mxClassID data;
@@ -79,8 +79,8 @@ struct solver_row {
 };
 
 const solver_row solver_rows[] = {
-    {"CGLS, double", mxDOUBLE_CLASS, 2, 8 + 16 + 12, 16 + 8 + 256, 8 + 24 + 24 + 16},
-    {"SIRT, double", mxDOUBLE_CLASS, 1, 8 + 24 + 12, 16 + 8 + 256, 8 + 24 + 24 + 16},
+    {"CGLS, double", mxDOUBLE_CLASS, 2, 8 + 16 + 8, 16 + 8 + 256, 8 + 24 + 24 + 16},
+    {"SIRT, double", mxDOUBLE_CLASS, 1, 8 + 24 + 8, 16 + 8 + 256, 8 + 24 + 24 + 16},
     {"CGLS, single", mxSINGLE_CLASS, 2, 4 + 8 + 8, 8 + 8 + 256, 4 + 32 + 24 + 16},
     {"SIRT, single", mxSINGLE_CLASS, 1, 4 + 16 + 8, 8 + 8 + 256, 4 + 32 + 24 + 16},
 };
@@ -109,13 +109,13 @@ TEST(MemoryRule, ACallFitsExactlyAtItsNeedInTheSolverCoreToo) {
 
 // The projector's need at type 5, side nb, one angle in each family, one
 // thread: its data and weights (nb + 1 values of its class) and angle
-// tables, and at its peak, pass 3, the image copied into the pass's order
-// (a value per pixel), U2 (4 bytes per pixel: the image's rays reach every
-// x2), the reached spans and the rows of U2 (24 bytes an angle), and the
-// cells of the one angle, with the bins they reach (16 bytes), and the
-// thread's sums of a block of 32 slices of the run (8 + 8 * 32 bytes per
-// position). What it really holds stays
-// within it.
+// tables, and at its peak, pass 2 (pass 3 reads the image in place, a
+// thread's tile of it holding no more than U1), U2 and U1 (4 bytes per
+// pixel each: the image's rays reach every x2), the reached spans and the
+// rows of U2 (24 bytes an angle), and the cells of the one angle, with the
+// bins they reach (16 bytes), and the thread's sums of a block of 32
+// slices of the run (8 + 8 * 32 bytes per position). What it really holds
+// stays within it.
 TEST(MemoryRule, ACallFitsExactlyAtItsNeedInTheProjectorToo) {
     const double nb = 64;
     omp_set_num_threads(1);
@@ -124,7 +124,7 @@ TEST(MemoryRule, ACallFitsExactlyAtItsNeedInTheProjectorToo) {
         const double t = id == mxSINGLE_CLASS ? 4 : 8, tables = id == mxSINGLE_CLASS ? 4 * 8 : 8 * 3;
         const auto in = testing_support::make_inputs(std::vector<double>(size_t(nb * nb), 1.0),
                                                      {1, 1, 1, 0, 0, 0, nb, (nb + 1) / 2, 5}, id, mxDOUBLE_CLASS);
-        const double need = t * (nb + 1) + tables + (t + 4) * nb * nb + 24 + 16 + (8 + 8 * 32) * nb;
+        const double need = t * (nb + 1) + tables + 8 * nb * nb + 24 + 16 + (8 + 8 * 32) * nb;
         {
             const memory_limit limit(need);
             const embedded::call_result r = expect_image("rayfold_project", in);
