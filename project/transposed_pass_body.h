@@ -79,6 +79,20 @@ inline column_range columns_read(const position_span& p, int64_t n_x) {
     return {std::max<int64_t>(p.first, 1) - 1, std::min<int64_t>(p.last, n_x)};
 }
 
+// The columns that slices 0 .. groups - 1 visit, all of them: every slice
+// visits every column where read is not given.
+inline double columns_visited(const position_span* read, int64_t groups, int64_t n_x) {
+    if (!read) return double(groups) * double(n_x);
+    double total = 0;
+    for (int64_t g = 0; g < groups; ++g) {
+        const column_range c = columns_read(read[g], n_x);
+        total += double(std::max<int64_t>(c.to - c.from, 0));
+    }
+    return total;
+}
+
+inline int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
 // Widens `cleared`, the bins whose sums are cleared (a whole range), to take
 // in `add`, clearing the sums of the bins it gains.
 inline void clear_to(double* acc, int64_t count, position_span& cleared, const position_span& add) {
@@ -368,14 +382,18 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     const int64_t pieces = all_angles ? (L.run + chunk - 1) / chunk : 1;
     const int64_t blocks = side_by_side ? (L.groups + slice_lanes - 1) / slice_lanes : L.groups * pieces;
     const int64_t cells = by_column ? lanes * n.n_y : n.n_x * n.n_y, strips = all_angles ? n.angles : 0;
-    const double work = double(n.angles) * L.groups * n.n_x * n.n_y * L.run;
+    // The work counts only the x positions each slice reads (in the 2-D
+    // types' second pass, two of them).
+    const double work = double(n.angles) * n.n_y * L.run * columns_visited(read, L.groups, n.n_x);
     const int64_t angle_sets = (n.angles + lanes - 1) / lanes;
     const int threads = worth_parallel(work) ? threads_for(double(angle_sets) * blocks) : 1;
-    // Where the blocks are too few to keep every thread busy (a run of one
-    // slice), the angles are shared out in sets: a set's sums are the same
-    // whoever forms them.
-    const int64_t sets = all_angles ? std::min(n.angles, (2 * threads + blocks - 1) / blocks) : 1;
-    const int64_t per_set = (n.angles + sets - 1) / sets;
+    // Where the blocks are too few to give every thread some four items (a
+    // short run of one slice), the angles are shared out in sets: a set's
+    // sums are the same whoever forms them. The items then are small beside
+    // a thread's share, so that one left last, or a thread that loses its
+    // core, holds the others up little.
+    const int64_t per_set = all_angles ? ceil_div(n.angles, std::min(n.angles, ceil_div(4 * threads, blocks))) : 1;
+    const int64_t sets = ceil_div(n.angles, per_set);
     const int64_t items = all_angles ? blocks * sets : angle_sets * blocks;
     host::buffer<int32_t> strip_index(size_t((all_angles ? n.angles : threads) * cells));
     host::buffer<float> strip_weight(size_t((all_angles ? n.angles : threads) * cells));
