@@ -12,6 +12,8 @@ function octave_bench (module_dir, repeat)
   % embedded benchmark beside the modules times (rayfold_bench --set-up):
   % what is left is the host's share. On the 2-D job it also times the image
   % package's iradon(..., 'linear', 'none') where that package is installed.
+  % On every case it times rayfold_filter on the same data, single and
+  % double, as a share of the faster module's call of that class timed here.
   %
   %   octave-cli --eval "addpath('bench'); octave_bench('build/mex')"
   if (nargin < 2)
@@ -30,8 +32,9 @@ function octave_bench (module_dir, repeat)
   stolen = stolen_seconds ();
   started = tic ();
   %        name                         type  nb   np  na  ns  image dimensions
-  cases = {'4-D type 1, nb 64, 16 angles', 1,  64, 16, 16, 16, [64 64 64 64];
-           '2-D type 7, nb 256, ns 180',   7, 256,  1,  1, 180, [256 256]};
+  cases = {'4-D type 1, nb 64, 16 angles',   1,  64, 16, 16, 16, [64 64 64 64];
+           '3-D type 14, nb 128, 32/32/16', 14, 128, 32, 32, 16, [128 128 128];
+           '2-D type 7, nb 256, ns 180',     7, 256,  1,  1, 180, [256 256]};
   for c = 1:rows (cases)
     [name, type, nb, np, na, ns, dims] = cases{c, :};
     sino = rand (nb * ns * na * np, 1);
@@ -54,13 +57,23 @@ function octave_bench (module_dir, repeat)
     else
       printf ('  rayfold_bench is not built beside the modules: the set-up is not timed\n');
     end
+    fastest = struct ('single', {{'rayfold_lut32', t.call}}, 'double', {{'', inf}});
     for m = {'rayfold_direct64', 'rayfold_direct32'}
-      data = sino;
+      class_name = 'double';
       if (strcmp (m{1}, 'rayfold_direct32'))
-        data = single (sino);
+        class_name = 'single';
       end
-      f = str2func (m{1});
-      printf ('  %-16s %8.4f s\n', m{1}, best_of (repeat, @() quiet_call (f, data, args)));
+      seconds = best_of (repeat, @() quiet_call (str2func (m{1}), cast (sino, class_name), args));
+      printf ('  %-16s %8.4f s\n', m{1}, seconds);
+      if (seconds < fastest.(class_name){2})
+        fastest.(class_name) = {m{1}, seconds};
+      end
+    end
+    for class_name = {'single', 'double'}
+      data = cast (sino, class_name{1});
+      seconds = best_of (repeat, @() rayfold_filter (data, nb, type));
+      [module, of] = fastest.(class_name{1}){:};
+      printf ('  rayfold_filter, %-6s %8.4f s, %.1f %% of %s''s call\n', class_name{1}, seconds, 100 * seconds / of, module);
     end
     if (have_iradon && type == 7)
       theta = (0:ns-1) * 180 / ns - 90;
