@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -118,9 +119,13 @@ void filter_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
                                   (window == filter_window::none ? 0.0 : filter_work_bytes(nb, bytes)),
                               double(bytes) * elements, host::result_copies));
 
-    host::output_guard output(mxCreateNumericArray(mxGetNumberOfDimensions(prhs[in_sino]),
-                                                   mxGetDimensions(prhs[in_sino]),
-                                                   single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, mxREAL));
+    // Every value of the result is written below, so the host need not clear
+    // it first (a pass over its memory on one thread). The lengths are
+    // copied: MATLAB takes them as a pointer to non-const.
+    const mwSize* lengths = mxGetDimensions(prhs[in_sino]);
+    std::vector<mwSize> dims(lengths, lengths + mxGetNumberOfDimensions(prhs[in_sino]));
+    host::output_guard output(mxCreateUninitNumericArray(mwSize(dims.size()), dims.data(),
+                                                         single ? mxSINGLE_CLASS : mxDOUBLE_CLASS, mxREAL));
     if (single) filter_into<float>(prhs[in_sino], output.get(), nb, window, request);
     else filter_into<double>(prhs[in_sino], output.get(), nb, window, request);
     plhs[0] = output.release();

@@ -55,7 +55,7 @@ double first_as_double(const mxArray* a) {
 }  // namespace
 
 
-mxArray* new_array(mxClassID id, std::vector<mwSize> dims, bool complex) {
+mxArray* new_array(mxClassID id, std::vector<mwSize> dims, bool complex, bool zero) {
     if (allocation_fails()) throw host_error{"out of memory"};
     while (dims.size() < 2) dims.push_back(1);
     while (dims.size() > 2 && dims.back() == 1) dims.pop_back();
@@ -69,8 +69,8 @@ mxArray* new_array(mxClassID id, std::vector<mwSize> dims, bool complex) {
     array->dims = dims;
     array->complex = complex;
     try {
-        array->real.assign(bytes, 0);
-        if (complex) array->imag.assign(bytes, 0);
+        array->real.assign(bytes, zero);
+        if (complex) array->imag.assign(bytes, zero);
     } catch (const std::bad_alloc&) {
         throw host_error{too_large};
     }
@@ -128,6 +128,10 @@ extern "C" {
 
 mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID id, mxComplexity complexity) {
     return new_array(id, std::vector<mwSize>(dims, dims + ndim), complexity == mxCOMPLEX);
+}
+
+mxArray* mxCreateUninitNumericArray(mwSize ndim, const mwSize* dims, mxClassID id, mxComplexity complexity) {
+    return new_array(id, std::vector<mwSize>(dims, dims + ndim), complexity == mxCOMPLEX, false);
 }
 
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {

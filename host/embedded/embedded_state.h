@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
 #include <set>
@@ -19,20 +20,23 @@
 // Blocks from this size on ask for large pages (platform::advise_large_pages).
 inline constexpr size_t large_block_bytes = size_t(4) << 20;
 
-// Array data, zero from the start. calloc hands a large block over as fresh
-// pages that its first writer faults in, so creating a large array costs no
-// pass of the host's own over its memory.
-class zeroed_block {
+// Array data: zero from the start, or (for an array whose creator writes
+// every value) all bits set, a NaN in every float, so that a value left
+// unwritten shows in a test. calloc hands a large block over as fresh pages
+// that its first writer faults in, so creating a large array costs no pass
+// of the host's own over its memory where the system has such pages.
+class array_block {
 public:
-    zeroed_block() = default;
-    zeroed_block(const zeroed_block&) = delete;
-    zeroed_block& operator=(const zeroed_block&) = delete;
-    ~zeroed_block() { clear(); }
-    void assign(size_t n, unsigned char) {
+    array_block() = default;
+    array_block(const array_block&) = delete;
+    array_block& operator=(const array_block&) = delete;
+    ~array_block() { clear(); }
+    void assign(size_t n, bool zero) {
         clear();
         if (n == 0) return;
-        data_ = static_cast<unsigned char*>(std::calloc(n, 1));
+        data_ = static_cast<unsigned char*>(zero ? std::calloc(n, 1) : std::malloc(n));
         if (!data_) throw std::bad_alloc();
+        if (!zero) std::memset(data_, 0xff, n);
         if (n >= large_block_bytes) embedded::platform::advise_large_pages(data_, n);
         size_ = n;
     }
@@ -53,8 +57,8 @@ private:
 struct mxArray_tag {
     mxClassID id = mxUNKNOWN_CLASS;
     std::vector<mwSize> dims{0, 0};
-    zeroed_block real;
-    zeroed_block imag;
+    array_block real;
+    array_block imag;
     bool complex = false;
     bool sparse = false;
     void* reserved = nullptr;  // data of an array made by make_reserved
@@ -103,9 +107,10 @@ extern long live;
 
 using host::element_count;
 
-// A zeroed array of the running call (outside a call, of the host). As a
-// real host: a creation that cannot be met ends the call with an error.
-mxArray* new_array(mxClassID id, std::vector<mwSize> dims, bool complex);
+// An array of the running call (outside a call, of the host), zeroed or
+// with every bit set (array_block). As a real host: a creation that cannot
+// be met ends the call with an error.
+mxArray* new_array(mxClassID id, std::vector<mwSize> dims, bool complex, bool zero = true);
 
 // Counts an allocation of the running call; true when it is the one to fail.
 bool allocation_fails();

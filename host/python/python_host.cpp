@@ -195,6 +195,11 @@ mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID id, mxC
     return a;
 }
 
+// Its values are zero all the same.
+mxArray* mxCreateUninitNumericArray(mwSize ndim, const mwSize* dims, mxClassID id, mxComplexity complexity) {
+    return mxCreateNumericArray(ndim, dims, id, complexity);
+}
+
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
     const mwSize dims[2] = {m, n};
     return mxCreateNumericArray(2, dims, mxDOUBLE_CLASS, complexity);

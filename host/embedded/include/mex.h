@@ -60,6 +60,9 @@ RAYFOLD_HOST_API void mxFree(void* block);
 
 RAYFOLD_HOST_API mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID id,
                                                mxComplexity complexity);
+/* Values left to the caller to write: here every bit is set, a NaN in every float. */
+RAYFOLD_HOST_API mxArray* mxCreateUninitNumericArray(mwSize ndim, const mwSize* dims, mxClassID id,
+                                                     mxComplexity complexity);
 RAYFOLD_HOST_API mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
 RAYFOLD_HOST_API mxArray* mxCreateString(const char* text);
 RAYFOLD_HOST_API void mxDestroyArray(mxArray* array);
