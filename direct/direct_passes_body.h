@@ -37,10 +37,12 @@ inline bin_position pixel_bin(int32_t i, double u_first, double v_first, double 
     return locate_bin<R>(v * cos_v + u * sin_u, Z, N);
 }
 
-// The term of one pixel whose ray falls at b (+0 for a miss).
-template <class R, int exponent, bool round_value, class S, class Divide>
-inline double pixel_term(const bin_position& b, const S* __restrict line, double abs_cos, Divide divide) {
-    double value = interpolate(b, double(line[b.ib - 1]), double(line[b.ib]));
+// The term of one pixel whose ray falls at b between bins left and right
+// (+0 for a miss). The callers load the bins in their loops: read through
+// the line here, the single build's first pass of type 1 did not vectorise.
+template <class R, int exponent, bool round_value, class Divide>
+inline double pixel_term(const bin_position& b, double left, double right, double abs_cos, Divide divide) {
+    double value = interpolate(b, left, right);
     if constexpr (round_value) value = rounded_in_double_build<R>(value);
     return kept_or_zero(weighted<exponent>(divide(value), abs_cos), b.hit);
 }
@@ -51,7 +53,8 @@ inline void add_pixels(float* __restrict out, int64_t n, int32_t from, double u_
                        double sin_u, double Z, int32_t N, const S* __restrict line, Divide divide) {
     for (int64_t i = 0; i < n; ++i) {
         const bin_position b = pixel_bin<R, along_v>(from + int32_t(i), u_first, v_first, cos_v, sin_u, Z, N);
-        out[i] = fl(double(out[i]) + pixel_term<R, exponent, round_value>(b, line, std::fabs(cos_v), divide));
+        out[i] = fl(double(out[i]) + pixel_term<R, exponent, round_value>(b, double(line[b.ib - 1]), double(line[b.ib]),
+                                                                         std::fabs(cos_v), divide));
     }
 }
 
@@ -79,7 +82,8 @@ template <class R, int exponent, bool round_value, class S, class Divide>
 inline void add_found_pixels(float* __restrict out, int64_t n, const pixel_bins& bins, const S* __restrict line,
                              double abs_cos, Divide divide) {
     for (int64_t i = 0; i < n; ++i)
-        out[i] = fl(double(out[i]) + pixel_term<R, exponent, round_value>(bins[i], line, abs_cos, divide));
+        out[i] = fl(double(out[i]) + pixel_term<R, exponent, round_value>(bins[i], double(line[bins.ib[i] - 1]),
+                                                                         double(line[bins.ib[i]]), abs_cos, divide));
 }
 
 // The same for a run of slices that share one lookup: bins left[j] and right[j].
