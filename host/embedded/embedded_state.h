@@ -36,8 +36,9 @@ public:
         if (n == 0) return;
         data_ = static_cast<unsigned char*>(zero ? std::calloc(n, 1) : std::malloc(n));
         if (!data_) throw std::bad_alloc();
-        if (!zero) std::memset(data_, 0xff, n);
+        // The advice before the first write, which faults the pages in.
         if (n >= large_block_bytes) embedded::platform::advise_large_pages(data_, n);
+        if (!zero) std::memset(data_, 0xff, n);
         size_ = n;
     }
     void clear() {
