@@ -358,6 +358,9 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--set-up")) set_up_only = true;
     }
     const std::string dir = module_dir(argv[0]);
+    // Uncleared results as the real hosts hand them over: the host's test
+    // fill would add a pass of its own over every one.
+    embedded::set_uncleared_fill(false);
     std::printf("rayfold benchmark: %d threads beside one, best of %d runs\n", cores, repeat);
 
     for (const bench_case& c : cases) {

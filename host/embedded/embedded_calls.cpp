@@ -22,6 +22,7 @@ std::string loose_transcript;
 long fail_at = 0;
 long last_allocations = 0;
 size_t byte_limit = 0;
+bool fill_uncleared = true;
 
 std::string& transcript() { return current ? current->transcript : loose_transcript; }
 
@@ -48,6 +49,10 @@ std::string take_loose_transcript() {
 void fail_allocation(long k) { fail_at = k; }
 
 void limit_allocation_bytes(size_t bytes) { byte_limit = bytes; }
+
+void set_uncleared_fill(bool fill) { fill_uncleared = fill; }
+
+bool uncleared_fill() { return fill_uncleared; }
 
 long last_call_allocations() { return last_allocations; }
 

@@ -83,6 +83,13 @@ private:
 // handed over and cleared.
 std::string take_loose_transcript();
 
+// Whether an array that a module creates without clearing it
+// (mxCreateUninitNumericArray) has every bit set, a NaN in every float, so
+// that a value the module leaves unwritten shows (the default, for the
+// tests), or is handed over as the system gives it, as the real hosts do
+// (the benchmark, which times what a user of those hosts waits for).
+void set_uncleared_fill(bool fill);
+
 // Arrays currently alive in the host, for leak checks.
 long live_arrays();
 

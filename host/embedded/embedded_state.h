@@ -20,11 +20,19 @@
 // Blocks from this size on ask for large pages (platform::advise_large_pages).
 inline constexpr size_t large_block_bytes = size_t(4) << 20;
 
+namespace embedded {
+// Whether an array made without clearing gets every bit set (see
+// set_uncleared_fill); the host's own setting, for every call.
+bool uncleared_fill();
+}  // namespace embedded
+
 // Array data: zero from the start, or (for an array whose creator writes
 // every value) all bits set, a NaN in every float, so that a value left
-// unwritten shows in a test. calloc hands a large block over as fresh pages
-// that its first writer faults in, so creating a large array costs no pass
-// of the host's own over its memory where the system has such pages.
+// unwritten shows in a test. A large block comes as fresh pages straight
+// from the system, which its first writer faults in: creating a large array
+// then costs no pass of the host's own over its memory, whatever the heap
+// kept from earlier calls (from the heap, a block that earlier arrays used
+// would be cleared on one thread).
 class array_block {
 public:
     array_block() = default;
@@ -34,17 +42,19 @@ public:
     void assign(size_t n, bool zero) {
         clear();
         if (n == 0) return;
-        data_ = static_cast<unsigned char*>(zero ? std::calloc(n, 1) : std::malloc(n));
+        mapped_ = n >= large_block_bytes;
+        if (mapped_) data_ = static_cast<unsigned char*>(embedded::platform::fresh_pages(n));
+        else data_ = static_cast<unsigned char*>(zero ? std::calloc(n, 1) : std::malloc(n));
         if (!data_) throw std::bad_alloc();
-        // The advice before the first write, which faults the pages in.
-        if (n >= large_block_bytes) embedded::platform::advise_large_pages(data_, n);
-        if (!zero) std::memset(data_, 0xff, n);
         size_ = n;
+        if (!zero && embedded::uncleared_fill()) std::memset(data_, 0xff, n);
     }
     void clear() {
-        std::free(data_);
+        if (mapped_) embedded::platform::release_pages(data_, size_);
+        else std::free(data_);
         data_ = nullptr;
         size_ = 0;
+        mapped_ = false;
     }
     bool empty() const { return size_ == 0; }
     unsigned char* data() { return data_; }
@@ -53,6 +63,7 @@ public:
 private:
     unsigned char* data_ = nullptr;
     size_t size_ = 0;
+    bool mapped_ = false;
 };
 
 struct mxArray_tag {

@@ -37,6 +37,10 @@ void release_address_space(void* start, size_t) { VirtualFree(start, 0, MEM_RELE
 
 void advise_large_pages(void*, size_t) {}
 
+void* fresh_pages(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+
+void release_pages(void* start, size_t) { VirtualFree(start, 0, MEM_RELEASE); }
+
 #else
 
 void* load_library(const std::string& path, std::string& error) {
@@ -73,6 +77,15 @@ void advise_large_pages(void* start, size_t bytes) {
     (void)bytes;
 #endif
 }
+
+void* fresh_pages(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    advise_large_pages(p, bytes);
+    return p;
+}
+
+void release_pages(void* start, size_t bytes) { munmap(start, bytes); }
 
 #endif
 

@@ -1,5 +1,6 @@
 // What the embedded host needs from the operating system: loading a module
-// file and finding its entry, and address space reserved without access.
+// file and finding its entry, fresh pages, and address space reserved without
+// access.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,12 @@ bool library_loaded(const std::string& path);  // without loading it
 // faults in a large page at a time, not every 4 KiB, which on a virtual
 // machine costs several times a pass's own writing. Nothing elsewhere.
 void advise_large_pages(void* start, size_t bytes);
+
+// Zero pages straight from the system, or null: none is touched until its
+// first writer faults it in (large pages advised for it first), whatever the
+// process's heap holds from earlier calls.
+void* fresh_pages(size_t bytes);
+void release_pages(void* start, size_t bytes);
 
 // Address space that faults when touched, or null.
 void* reserve_address_space(size_t bytes);
