@@ -400,14 +400,19 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     const double values = double(L.groups) * double(L.run) * bins_stored(stored, n.angles, L.nbins);
     const int64_t angle_sets = (n.angles + lanes - 1) / lanes;
     const int threads = worth_parallel(work, values) ? threads_for(double(angle_sets) * blocks) : 1;
-    // Where the blocks are too few to give every thread some four items (a
-    // short run of one slice), the angles are shared out in sets: a set's
-    // sums are the same whoever forms them. The items then are small beside
-    // a thread's share, so that one left last, or a thread that loses its
-    // core, holds the others up little.
-    const int64_t per_set = all_angles ? ceil_div(n.angles, std::min(n.angles, ceil_div(4 * threads, blocks))) : 1;
-    const int64_t sets = ceil_div(n.angles, per_set);
-    const int64_t items = all_angles ? blocks * sets : angle_sets * blocks;
+    // Where angles are taken together, an item is a range of the pairs
+    // (block, angle), block outer: a block's rows of one angle are the same
+    // whoever forms them. Where the blocks are too few to give every thread
+    // some four (a short run of one slice), the pairs are shared out in
+    // equal ranges: some four a thread, small beside its share, so that one
+    // left last, or a thread that loses its core, holds the others up
+    // little; but one a thread where each range gathers its blocks from
+    // the image in place, as every range that takes up a block gathers it
+    // again (at 15 threads a 3-D pass 3 gathered its image eleven times in
+    // ranges of three angles).
+    const int64_t pairs = blocks * n.angles;
+    const int64_t ranges = blocks >= 4 * threads ? blocks : std::min<int64_t>(pairs, (L.in_r != 1 ? 1 : 4) * threads);
+    const int64_t items = all_angles ? ranges : angle_sets * blocks;
     host::buffer<int32_t> strip_index(size_t((all_angles ? n.angles : threads) * cells));
     host::buffer<float> strip_weight(size_t((all_angles ? n.angles : threads) * cells));
     host::buffer<position_span> strip_reach{size_t(strips)};
@@ -436,12 +441,11 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     };
     auto kept = [&](int64_t l) { return stored ? stored[l] : position_span{1, int32_t(L.nbins)}; };
 
-    // One block of a run of slice g, for every angle of a set: the sums of
-    // each angle apart, each taking the positions in the same order as alone.
-    auto form_all = [&](row_former<In>& f, int64_t k) {
-        const int64_t block = k / sets, set = k % sets;
+    // One block of a run of slice g, for angles l_first .. l_end - 1: the
+    // sums of each angle apart, each taking the positions in the same order
+    // as alone.
+    auto form_block = [&](row_former<In>& f, int64_t block, int64_t l_first, int64_t l_end) {
         const int64_t g = block / pieces, first = (block % pieces) * chunk, count = std::min(chunk, L.run - first);
-        const int64_t l_first = set * per_set, l_end = std::min(n.angles, l_first + per_set);
         const position_span positions = read ? read[g] : position_span{1, int32_t(n.n_x)};
         const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
         const In* src = in + (L.source_at(g) + first * L.in_r);
@@ -465,6 +469,15 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         for (int64_t l = l_first; l < l_end; ++l)
             store_rows(out, L.row_at(g, l) + first, L.out_b, 1, kept(l), strip_reach[size_t(l)], f.acc + l * row,
                        count, count);
+    };
+    // Range k of the pairs, a block's angles at a time.
+    auto form_all = [&](row_former<In>& f, int64_t k) {
+        for (int64_t u = k * pairs / ranges, end = (k + 1) * pairs / ranges; u < end;) {
+            const int64_t block = u / n.angles, l_first = u % n.angles;
+            const int64_t l_end = std::min(n.angles, l_first + (end - u));
+            form_block(f, block, l_first, l_end);
+            u += l_end - l_first;
+        }
     };
 
     // The rows of one slice (a run of one) for angles l_first .. l_first +
