@@ -280,28 +280,35 @@ inline void store_rows(Out* out, int64_t at, int64_t out_b, int64_t out_r, const
 // tile[(ix * n_y + iy) * slice_lanes + v]. A slice's positions outside what
 // it reads, and the lanes past width, hold zero: a sum, begun at +0, is
 // never -0, so adding their zero shares leaves every bit of it as it was.
+// The tile is written position by position, each line of it once (taken
+// slice by slice, the tile of a 3-D pass 2, larger than a core's cache, was
+// written eight times over, a sixth of the projector's time at one thread).
 template <class In>
 inline void gather_slices(In* __restrict tile, const In* __restrict in, const pass_layout& L, const position_span* read,
                           int64_t g, int64_t width, int64_t n_y, int64_t ix_from, int64_t ix_to) {
-    auto zero = [&](int64_t v, int64_t from, int64_t to) {
-        for (int64_t q = from * n_y; q < to * n_y; ++q) tile[q * slice_lanes + v] = In(0);
-    };
+    const In* from[slice_lanes];
+    int64_t a[slice_lanes], z[slice_lanes];  // slice g + v reads columns [a, z), the rest zero
     for (int64_t v = 0; v < slice_lanes; ++v) {
         const position_span p = v >= width ? position_span{1, 0} : read ? read[g + v] : position_span{1, int32_t(ix_to)};
-        // Columns [a, z) are read, the rest zero.
-        const int64_t a = std::clamp<int64_t>(p.first - 1, ix_from, ix_to), z = std::clamp<int64_t>(p.last, a, ix_to);
-        zero(v, ix_from, a);
-        zero(v, z, ix_to);
-        if (z == a) continue;
-        const In* from = in + L.source_at(g + v);
-        if (n_y == 1) {
-            for (int64_t ix = a; ix < z; ++ix) tile[ix * slice_lanes + v] = from[ix * L.in_x];
+        a[v] = std::clamp<int64_t>(p.first - 1, ix_from, ix_to), z[v] = std::clamp<int64_t>(p.last, a[v], ix_to);
+        from[v] = v < width ? in + L.source_at(g + v) : in;
+    }
+    for (int64_t ix = ix_from; ix < ix_to; ++ix) {
+        In* to = tile + ix * n_y * slice_lanes;
+        const In* column[slice_lanes];
+        bool every = true;
+        for (int64_t v = 0; v < slice_lanes; ++v) {
+            column[v] = from[v] + ix * L.in_x;
+            every = every && a[v] <= ix && ix < z[v];
+        }
+        if (every) {
+            for (int64_t iy = 0; iy < n_y; ++iy)
+                for (int64_t v = 0; v < slice_lanes; ++v) to[iy * slice_lanes + v] = column[v][iy * L.in_y];
             continue;
         }
-        for (int64_t ix = a; ix < z; ++ix) {
-            In* to = tile + ix * n_y * slice_lanes + v;
-            for (int64_t iy = 0; iy < n_y; ++iy) to[iy * slice_lanes] = from[ix * L.in_x + iy * L.in_y];
-        }
+        for (int64_t iy = 0; iy < n_y; ++iy)
+            for (int64_t v = 0; v < slice_lanes; ++v)
+                to[iy * slice_lanes + v] = a[v] <= ix && ix < z[v] ? column[v][iy * L.in_y] : In(0);
     }
 }
 
@@ -319,7 +326,8 @@ inline void gather_run(In* __restrict tile, const In* __restrict column, const p
 // What a thread holds while it forms rows: its strip of cells, its sums,
 // the angle its strip was made for, the bins its rays reach (the sums
 // elsewhere stay zero) and, where slices are taken side by side or a
-// source's runs are gathered, their values.
+// source's runs are gathered, their values (side by side, those of block
+// tile_of).
 template <class In>
 struct row_former {
     int32_t* index;
@@ -328,6 +336,7 @@ struct row_former {
     In* tile;
     int64_t filled;
     position_span touched;
+    int64_t tile_of;
 };
 
 // The x positions slices g .. g + width - 1 read together (a range from 1
@@ -424,9 +433,12 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     host::buffer<In> tiles(size_t(threads * tile_each));
     // With long runs a thread takes a slice's angles one after another, so
     // that the slice stays in its cache; remaking the strip for each angle
-    // costs little beside the run's work. With short ones it takes a strip's
-    // slices one after another instead, making each strip once.
-    const bool slices_outer = L.run >= 8;
+    // costs little beside the run's work. Slices side by side are taken so
+    // too, a few in a row: a thread keeps their tile for the angles it takes
+    // of them, as gathering it (eight values a cell) costs several times
+    // remaking a strip. With other short runs it takes a strip's slices one
+    // after another instead, making each strip once.
+    const bool slices_outer = L.run >= 8 || side_by_side;
     // The strips hold only the x positions some slice reads: none when no
     // ray of the pass before reached the detector (a range from 1 to 0).
     position_span columns{1, int32_t(n.n_x)};
@@ -524,7 +536,8 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
             const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
             clear_sums(f.acc, chunk, f.touched);
             if (ix_to > ix_from) {
-                gather_slices(f.tile, in, L, read, g, width, n.n_y, ix_from, ix_to);
+                if (f.tile_of != block) gather_slices(f.tile, in, L, read, g, width, n.n_y, ix_from, ix_to);
+                f.tile_of = block;
                 // The tile holds the positions in the order they are visited
                 // (ix outer, iy inner): one column of them all.
                 spread_columns(f.acc, chunk, f.index + ix_from * n.n_y, f.weight + ix_from * n.n_y,
@@ -564,8 +577,9 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     };
     // The threads take the items as they come free (a thread whose core is
     // taken holds up no other's share). Where a strip serves a row of
-    // slices (short runs), each takes a few in a row, the strip made once.
-    const int64_t in_a_row = by_column || all_angles || slices_outer ? 1 : std::max<int64_t>(1, items / (4 * threads));
+    // slices (short runs), or a tile a row of angles (side by side), each
+    // takes a few in a row, the strip or the tile made once.
+    const int64_t in_a_row = by_column || all_angles || L.run >= 8 ? 1 : std::max<int64_t>(1, items / (4 * threads));
     const int64_t before = prepare.items + strips;
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
@@ -583,7 +597,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         const int64_t t = omp_get_thread_num();
         const int64_t own = all_angles ? 0 : t * cells;
         row_former<In> f{strip_index.data() + own, strip_weight.data() + own, sums.data() + t * sums_each,
-                         tiles.data() + t * tile_each, -1, {}};
+                         tiles.data() + t * tile_each, -1, {}, -1};
 #pragma omp for schedule(dynamic, in_a_row)
         for (int64_t k = 0; k < items; ++k)
             if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends
