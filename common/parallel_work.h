@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace rayfold {
 
@@ -27,6 +28,16 @@ inline int pass_threads() { return std::max(1, std::min(omp_get_max_threads(), o
 // The threads of a loop of `items` independent iterations: never more than
 // the items either.
 inline int threads_for(double items) { return items < pass_threads() ? std::max(1, int(items)) : pass_threads(); }
+
+// The items a thread takes at a time from a loop of `items` of about equal
+// cost shared out as they come free: up to `most` (each take costs the
+// threads a shared counter), but small enough that every thread gets some
+// eight takes. A few chunks among many threads leave some with none: 16
+// chunks of 8 lines among 15 threads make the loop take two chunks' time,
+// 7.5 times the share of one thread.
+inline int64_t chunk_for(double items, int threads, int64_t most) {
+    return std::clamp<int64_t>(int64_t(items / (8.0 * std::max(threads, 1))), 1, most);
+}
 
 }  // namespace rayfold
 

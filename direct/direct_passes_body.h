@@ -195,9 +195,11 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& 
         // next to each other in work1.
         const bool along_n = n.y1 == 1;
         const int64_t units = along_n ? n.np * n.na : k1.rows;
+        const int threads = threads_for(double(units));
+        const int64_t chunk = chunk_for(double(units), threads, 8);
         host::pass_begins(1, units);
         // The units differ in length where they are groups; taken as the threads come free.
-#pragma omp parallel for schedule(dynamic, 8) if (parallel) num_threads(threads_for(double(units)))
+#pragma omp parallel for schedule(dynamic, chunk) if (parallel) num_threads(threads)
         for (int64_t r = 0; r < units; ++r) {
             if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
             const int64_t g = along_n ? r : k1.group_of[size_t(r)];

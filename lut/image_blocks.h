@@ -22,8 +22,8 @@
 
 namespace rayfold {
 
-// Up to this many positions along y3 form a block, and a thread takes this
-// many blocks at a time.
+// Up to this many positions along y3 form a block, and a thread takes up to
+// this many blocks at a time.
 inline constexpr int64_t image_block = 16, image_chunk = 16;
 
 // sums[b * run + r] is the value of position b of the block in slice r; it goes
@@ -48,14 +48,16 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
     const int64_t other_stride = n.runs_along_y1 ? plane : plane * n.y2;
     const int64_t blocks = (n.y3 + image_block - 1) / image_block;
     const bool parallel = worth_parallel(n.third_pass_work(), double(n.image()));
-    const int threads = threads_for(double(other) * n.x3 * blocks);
+    const double units = double(other) * n.x3 * blocks;
+    const int threads = threads_for(units);
+    const int64_t chunk = chunk_for(units, threads, image_chunk);
     host::buffer<T> scratch(size_t(threads) * size_t(image_block * run));
     if (parallel) touch_pages(image, n.image(), threads);
     host::pass_begins(3, other * n.x3 * blocks);
     // The threads take a few neighbouring blocks at a time as they come
     // free: on a shared machine one thread held up would otherwise hold up
     // the pass's end by its whole share.
-#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(dynamic, image_chunk) if (parallel) num_threads(threads)
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(dynamic, chunk) if (parallel) num_threads(threads)
     for (int64_t o = 1; o <= other; ++o)
         for (int64_t m = 1; m <= n.x3; ++m)
             for (int64_t block = 0; block < blocks; ++block) {

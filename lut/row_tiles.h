@@ -15,7 +15,8 @@
 
 namespace rayfold {
 
-// Up to this many neighbouring rows of one group form a tile.
+// Up to this many neighbouring rows of one group form a tile, and a thread
+// takes it over up to this many slices at a time.
 inline constexpr int64_t row_tile = 16, row_slices = 16;
 
 // Calls form(k, r) once for every k in 1..slices and every row r of the
@@ -25,9 +26,11 @@ void form_rows_in_tiles(const kept_rows& kept, int64_t groups, int64_t slices, b
     int64_t widest = 0;
     for (int64_t g = 0; g < groups; ++g) widest = std::max(widest, kept.span[size_t(g)].length());
     const int64_t tiles = (widest + row_tile - 1) / row_tile;
-    // A thread takes a tile over row_slices slices of k at a time, as it comes free.
-#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(dynamic, row_slices) if (parallel) \
-    num_threads(threads_for(double(groups) * tiles * slices))
+    const double units = double(groups) * tiles * slices;
+    const int threads = threads_for(units);
+    const int64_t chunk = chunk_for(units, threads, row_slices);
+    // A thread takes a tile over up to row_slices slices of k at a time, as it comes free.
+#pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(dynamic, chunk) if (parallel) num_threads(threads)
     for (int64_t g = 0; g < groups; ++g)
         for (int64_t t = 0; t < tiles; ++t)
             for (int64_t k = 1; k <= slices; ++k) {
