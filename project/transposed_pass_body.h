@@ -93,15 +93,6 @@ inline double columns_visited(const position_span* read, int64_t groups, int64_t
 
 inline int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
-// The bins of each slice's rows that a pass stores, over its angles: those
-// of `stored` where given, else every bin.
-inline double bins_stored(const position_span* stored, int64_t angles, int64_t nbins) {
-    if (!stored) return double(angles) * double(nbins);
-    double total = 0;
-    for (int64_t l = 0; l < angles; ++l) total += double(stored[l].length());
-    return total;
-}
-
 // Widens `cleared`, the bins whose sums are cleared (a whole range), to take
 // in `add`, clearing the sums of the bins it gains.
 inline void clear_to(double* acc, int64_t count, position_span& cleared, const position_span& add) {
@@ -403,12 +394,8 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // The work counts only the x positions each slice reads (in the 2-D
     // types' second pass, two of them).
     const double work = double(n.angles) * n.n_y * L.run * columns_visited(read, L.groups, n.n_x);
-    // Every value it stores goes into memory just obtained (a work volume,
-    // or the host's projections): in the 2-D types' last pass, where each
-    // position has one ray, storing costs more than the updates.
-    const double values = double(L.groups) * double(L.run) * bins_stored(stored, n.angles, L.nbins);
     const int64_t angle_sets = (n.angles + lanes - 1) / lanes;
-    const int threads = worth_parallel(work, values) ? threads_for(double(angle_sets) * blocks) : 1;
+    const int threads = worth_parallel(work) ? threads_for(double(angle_sets) * blocks) : 1;
     // Where angles are taken together, an item is a range of the pairs
     // (block, angle), block outer: a block's rows of one angle are the same
     // whoever forms them. Where the blocks are too few to give every thread

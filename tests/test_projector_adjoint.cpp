@@ -203,8 +203,8 @@ TEST(projector_sanity, a_centre_voxel_lands_whole_at_the_detector_centre) {
 // slices without a run taken side by side, a last block of them short; a
 // single slice whose run, read from the image in place, is shared out in
 // blocks of the run and ranges of their angles, a range taking the end of
-// one block's and the start of the next's, the last block short; a 2-D image
-// large enough for its last pass, one ray a position, to be spread too).
+// one block's and the start of the next's, the last block short; a 2-D
+// image of odd side, its first pass's last set of angles short).
 TEST(projector_threads, same_bits_at_every_thread_count_and_width) {
     const scalars cases[] = {{6, 7, 8, 0.1, 0.2, 0.3, 17, 9.3, 1}, {1, 1, 90, 0, 0, 0.1, 64, 32.5, 5},
                              {2, 2, 3, 0.1, 0.2, 0.3, 36, 18.5, 1}, {5, 11, 4, 0.2, 0.1, 0.9, 24, 12.5, 14},
