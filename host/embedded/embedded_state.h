@@ -28,11 +28,14 @@ bool uncleared_fill();
 
 // Array data: zero from the start, or (for an array whose creator writes
 // every value) all bits set, a NaN in every float, so that a value left
-// unwritten shows in a test. A large block comes as fresh pages straight
-// from the system, which its first writer faults in: creating a large array
+// unwritten shows in a test. A large zero block comes as fresh pages
+// straight from the system, which its first writer faults in: creating it
 // then costs no pass of the host's own over its memory, whatever the heap
 // kept from earlier calls (from the heap, a block that earlier arrays used
-// would be cleared on one thread).
+// would be cleared on one thread). An uncleared block comes from the heap,
+// where memory that earlier arrays used is already faulted in and costs its
+// writer nothing more (the filter's 15-thread call on 8 MiB: 0.6 to 0.8 ms
+// from the heap, 1.1 to 1.3 ms on fresh pages).
 class array_block {
 public:
     array_block() = default;
@@ -42,10 +45,12 @@ public:
     void assign(size_t n, bool zero) {
         clear();
         if (n == 0) return;
-        mapped_ = n >= large_block_bytes;
+        mapped_ = zero && n >= large_block_bytes;
         if (mapped_) data_ = static_cast<unsigned char*>(embedded::platform::fresh_pages(n));
         else data_ = static_cast<unsigned char*>(zero ? std::calloc(n, 1) : std::malloc(n));
         if (!data_) throw std::bad_alloc();
+        // The advice before the first write, which faults the pages in (fresh pages have had theirs).
+        if (!mapped_ && n >= large_block_bytes) embedded::platform::advise_large_pages(data_, n);
         size_ = n;
         if (!zero && embedded::uncleared_fill()) std::memset(data_, 0xff, n);
     }
