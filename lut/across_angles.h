@@ -66,6 +66,8 @@ void each_block(int pass, int64_t outer, int64_t length, int64_t block, int64_t 
 // each taking its angles in ascending order; it may run on any thread.
 template <class Form>
 void form_first_across_angles(const pass_shape& n, bool parallel, float* v1, Form&& form) {
+    // No a angle, no V1: the rays' bins of every p would be found for nothing.
+    if (n.na == 0) return;
     each_block(1, n.np, n.nb, first_block(n, parallel), n.na, parallel, [&](float* runs, int64_t o, int64_t first, int64_t count) {
         form(runs, o + 1, first, count);
         float* out = v1 + across_offset(n, o + 1, first);

@@ -169,14 +169,18 @@ TEST(DirectModules, AddsInOrderWithEveryNarrowing) {
     }
 }
 
+// The last row has no a angle beside many s angles: a pass that still found
+// each ray's bin for the angles it lacks would take minutes.
 TEST(DirectModules, NoAnglesInAFamilyGivesZeros) {
+    struct row { scalars s; size_t elements; };
     for (const std::string& m : direct_modules) {
-        for (scalars s : {scalars{2, 2, 0.5, 0, 0, 0, 6, 3.5, 1}, scalars{2, 0.25, 2, 0, 0, 0, 6, 3.5, 1}}) {
-            const size_t n = size_t(s.np * s.na * s.ns * s.nb);
-            embedded::call_result r = call(m, make_inputs(test_sinogram(n), s, module_class(m), module_class(m)));
+        for (const row& c : {row{{2, 2, 0.5, 0, 0, 0, 6, 3.5, 1}, 1296}, row{{2, 0.25, 2, 0, 0, 0, 6, 3.5, 1}, 1296},
+                             row{{4000, 0, 65536, 0, 0, 0, 3, 4, 14}, 27}}) {
+            const size_t n = size_t(c.s.np * c.s.na * c.s.ns * c.s.nb);
+            embedded::call_result r = call(m, make_inputs(test_sinogram(n), c.s, module_class(m), module_class(m)));
             ASSERT_FALSE(r.failed) << r.message;
             const std::vector<double> v = values(r.outputs[0].get());
-            EXPECT_EQ(v.size(), 1296u);
+            EXPECT_EQ(v.size(), c.elements);
             EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](double x) { return x == 0.0; })) << m;
         }
     }
