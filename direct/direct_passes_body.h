@@ -58,6 +58,30 @@ inline void add_pixels(float* __restrict out, int64_t n, int32_t from, double u_
     }
 }
 
+// A thread's block of sums for pass 1, and the stride of the threads'
+// blocks in one buffer, which keeps a cache line between neighbours.
+inline constexpr int64_t run_block = 256, run_block_stride = run_block + 16;
+
+// A run of count pixels from (u_first, v_first) over the angles of cos_v
+// and sin_u, the line of angle k at lines + k * stride, into out. The sums
+// build up in the thread's block and go into out once: the runs that
+// neighbouring units of pass 1 form on other threads share a line at each
+// end, which sums in place would pass back and forth once per angle. (A
+// block on the stack made GCC leave the single build's loop scalar.)
+template <class R, int exponent, bool along_v, class C, class S, class Divide>
+inline void pixels_into_run(float* out, int64_t count, float* __restrict sums, double u_first, double v_first,
+                            const C* cos_v, const C* sin_u, int64_t angles, double Z, int32_t N, const S* lines,
+                            int64_t stride, Divide divide) {
+    for (int64_t first = 0; first < count; first += run_block) {
+        const int64_t m = std::min(run_block, count - first);
+        clear(sums, m);
+        for (int64_t k = 0; k < angles; ++k)
+            add_pixels<R, exponent, true, along_v>(sums, m, int32_t(first), u_first, v_first, double(cos_v[k]),
+                                                   double(sin_u[k]), Z, N, lines + k * stride, divide);
+        std::copy(sums, sums + m, out + first);
+    }
+}
+
 // The bins of up to a tile's positions of a run (lut/across_angles.h),
 // found once for the lines that share them.
 struct pixel_bins {
@@ -167,14 +191,13 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& 
     if (n.nb < 2) return clear(work1, k1.rows * n.y1);
     const double c = s.c;
     const bool parallel = worth_parallel(double(k1.rows) * n.y1 * n.ns);  // the work it really does
+    host::buffer<float> sums(size_t(n.runs_along_y1 ? pass_threads() * run_block_stride : 0));
     with_exponent(s.e1, [&](auto e) { with_division_by(double(s.Sf), [&](auto divide) {
-        // Offsets from .. from + count - 1 of the run of group g from position x, into out.
-        auto form_run = [&](float* out, int64_t g, int64_t x, int32_t from, int64_t count, auto along_n) {
-            clear(out, count);
-            const double u = double(s.m.first) - c, v = double(x) - c;
-            for (int64_t k = 1; k <= n.ns; ++k)
-                add_pixels<R, decltype(e)::value, true, decltype(along_n)::value>(
-                    out, count, from, u, v, s.cs[k - 1], s.ss[k - 1], Z, s.N, sino + (g * n.ns + (k - 1)) * n.nb, divide);
+        // The run of group g from position x, count long, into out.
+        auto form_run = [&](float* out, int64_t g, int64_t x, int64_t count, auto along_n) {
+            pixels_into_run<R, decltype(e)::value, decltype(along_n)::value>(
+                out, count, sums.data() + omp_get_thread_num() * run_block_stride, double(s.m.first) - c,
+                double(x) - c, s.cs.data(), s.ss.data(), n.ns, Z, s.N, sino + g * n.ns * n.nb, n.nb, divide);
         };
         // y1 the centre alone: a pixel's bin at angle k is the same for every
         // group (lut/across_angles.h), found once for the groups of one i.
@@ -204,10 +227,10 @@ void first_pass(const direct_setup<R>& s, const pass_shape& n, const kept_rows& 
             if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
             const int64_t g = along_n ? r : k1.group_of[size_t(r)];
             if (along_n)
-                form_run(work1 + k1.offset[size_t(g)], g, k1.span[size_t(g)].first, 0, k1.span[size_t(g)].length(),
+                form_run(work1 + k1.offset[size_t(g)], g, k1.span[size_t(g)].first, k1.span[size_t(g)].length(),
                          std::true_type());
             else
-                form_run(work1 + r * n.y1, g, k1.x_of[size_t(r)], 0, n.y1, std::false_type());
+                form_run(work1 + r * n.y1, g, k1.x_of[size_t(r)], n.y1, std::false_type());
             host::slice_done();
         }
     }); });
