@@ -68,7 +68,9 @@ TEST(AgainstReference, EveryVectorWidth) {
                            scan{{1, 1, 40, 0.1, 0.2, 0.7, 64, 40.5, 6}, "type 6, one group, bin_center off centre"},
                            scan{{5, 4, 3, 0.1, 0.2, 0.3, 41, 20.5, 14}, "type 14, nb 41"},
                            // Many a angles: pass 2 takes y2 in blocks; bin_center off centre.
-                           scan{{3, 100, 2, 0.1, 0.2, 0.3, 45, 22.3, 14}, "type 14, nb 45, 100 a angles"}})
+                           scan{{3, 100, 2, 0.1, 0.2, 0.3, 45, 22.3, 14}, "type 14, nb 45, 100 a angles"},
+                           // Lines of pass 1 longer than the block a thread sums them in.
+                           scan{{1, 1, 7, 0.1, 0.2, 0.3, 300, 150.25, 7}, "type 7, nb 300"}})
         wide.push_back(sc);
     omp_set_num_threads(2);
     for (const char* width : {"baseline", "avx2", "avx512"}) {
