@@ -21,6 +21,10 @@ struct position_span {
         if (empty()) return other;
         return {std::min(first, other.first), std::max(last, other.last)};
     }
+    // The positions held by both (empty when none is).
+    position_span within(const position_span& other) const {
+        return {std::max(first, other.first), std::min(last, other.last)};
+    }
     // Widens the span to bins h and h + 1 where hit holds. Without a branch,
     // so that a loop of these over a local span vectorises; the span must
     // start as no_positions or as a span some take made.

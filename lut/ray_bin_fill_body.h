@@ -44,8 +44,10 @@ inline ray_cell ray_cell_at(const ray_angle a, float x_term, float y_term) {
     return {(h + a.offset) & -static_cast<int32_t>(hit), fl(kept_or_zero(t_shift - double(h), hit))};
 }
 
-inline void fill_cells(const ray_geometry& g, int64_t outer, int32_t l, int32_t* __restrict index,
-                       float* __restrict weight) {
+// The cells of positions [from, to) along the faster axis (from 0), each at
+// its own place in index and weight.
+inline void fill_cells_part(const ray_geometry& g, int64_t outer, int32_t l, int32_t from, int32_t to,
+                            int32_t* __restrict index, float* __restrict weight) {
     const bool x_fast = g.run == table_run::along_x;
     const ray_angle a = ray_angle_of(g, l);
     const float first = g.first_table[l - 1], second = g.second_table[l - 1];
@@ -55,7 +57,7 @@ inline void fill_cells(const ray_geometry& g, int64_t outer, int32_t l, int32_t*
                                     : ray_term(position_offset(g.x.first + outer - 1, g.x_centre), first);
     // One loop for each order of the terms, so that neither chooses per cell.
     auto fill = [&](auto cell_of) {
-        for (int32_t inner = 0; inner < int32_t(along.length()); ++inner) {
+        for (int32_t inner = from; inner < to; ++inner) {
             const ray_cell c = cell_of(ray_term(position_offset(along.first + inner, along_centre), along_factor));
             weight[inner] = c.weight;
             index[inner] = c.index;
@@ -63,4 +65,10 @@ inline void fill_cells(const ray_geometry& g, int64_t outer, int32_t l, int32_t*
     };
     if (x_fast) fill([&](float term) { return ray_cell_at(a, term, fixed_term); });
     else fill([&](float term) { return ray_cell_at(a, fixed_term, term); });
+}
+
+inline void fill_cells(const ray_geometry& g, int64_t outer, int32_t l, int32_t* __restrict index,
+                       float* __restrict weight) {
+    const position_span along = g.run == table_run::along_x ? g.x : g.y;
+    fill_cells_part(g, outer, l, 0, int32_t(along.length()), index, weight);
 }

@@ -8,6 +8,7 @@
 #include "direct/direct_rounding.h"
 #include "host/host_buffer.h"
 #include "host/interrupt.h"
+#include "column_rows.h"
 #include "transposed_pass.h"
 
 #include <omp.h>

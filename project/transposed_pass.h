@@ -71,6 +71,18 @@ inline bool angles_together(int64_t run, int64_t angles, int64_t cells) {
 // so that the angles' chains of additions overlap.
 inline constexpr int64_t angle_lanes = 4;
 
+// Where a single slice's sets of angle_lanes angles are too few to give
+// every thread some eight, its rows are also cut into ranges of bins (of
+// part_bins at least), each formed by one thread: at 15 threads the 45
+// sets of a 2-D call with 180 angles left each thread three, and one
+// thread that lost its core for a while held up the call by a third.
+inline constexpr int64_t part_bins = 64;
+inline int64_t bin_parts_at_most(int64_t nbins) { return std::max<int64_t>(1, nbins / part_bins); }
+inline int64_t bin_parts(int64_t angle_sets, int threads, int64_t nbins) {
+    if (threads <= 1) return 1;
+    return std::clamp<int64_t>((8 * int64_t(threads) + angle_sets - 1) / angle_sets, 1, bin_parts_at_most(nbins));
+}
+
 // Slices of a run of one (no neighbour next to them in memory) are formed
 // this many side by side, from a copy of their values in that order.
 inline constexpr int64_t slice_lanes = 8;

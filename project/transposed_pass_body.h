@@ -5,29 +5,37 @@
 
 #include "lut/ray_bin_fill_body.h"
 
-// The cells of column ix (from 0) of a pass at angle l (from 0), the very
-// bins and weights of the backprojector: position iy at index[iy] and
-// weight[iy]. Formed here, at the passes' vector width.
-inline void fill_column(const lut_rays&, const ray_geometry& g, int64_t, int64_t l, int64_t ix,
-                        int32_t* __restrict index, float* __restrict weight) {
-    fill_cells(g, ix + 1, int32_t(l + 1), index, weight);
+// The cells of positions [from, to) of column ix (from 0) of a pass at
+// angle l (from 0), the very bins and weights of the backprojector:
+// position iy at index[iy] and weight[iy]. Formed here, at the passes'
+// vector width.
+inline void fill_column_part(const lut_rays&, const ray_geometry& g, int64_t l, int64_t ix, int64_t from, int64_t to,
+                             int32_t* __restrict index, float* __restrict weight) {
+    fill_cells_part(g, ix + 1, int32_t(l + 1), int32_t(from), int32_t(to), index, weight);
 }
 
 // The weight pos - ib is exact in 32 bits: pos is a 32-bit float in [1, N)
 // and ib its whole part.
-inline void fill_column(const direct_rays& rays, const direct_pass_geometry& g, int64_t n_y, int64_t l, int64_t ix,
-                        int32_t* __restrict index, float* __restrict weight) {
+inline void fill_column_part(const direct_rays& rays, const direct_pass_geometry& g, int64_t l, int64_t ix,
+                             int64_t from, int64_t to, int32_t* __restrict index, float* __restrict weight) {
     const double first = g.first[l], second = g.second[l], c = rays.s.c, Z = g.Z;
     const int32_t y_first = int32_t(g.y_first), N = rays.s.N;
     const double dx = rounded_in_double_build<double>(double(g.x_first + ix) - c);
     // Positions are 32-bit: from int32_t the loop vectorises without 64-bit integer conversions.
-    for (int32_t iy = 0; iy < int32_t(n_y); ++iy) {
+    for (int32_t iy = int32_t(from); iy < int32_t(to); ++iy) {
         const double dy = rounded_in_double_build<double>(double(y_first + iy) - c);
         const bin_position b = locate_bin<double>(dx * first + dy * second, Z, N);
         // Without branches, so that the loop vectorises.
         index[iy] = b.ib & -int32_t(b.hit);
         weight[iy] = kept_or_zero(float(b.w), b.hit);
     }
+}
+
+// The cells of the whole column, n_y positions.
+template <class Rays, class Geometry>
+inline void fill_column(const Rays& rays, const Geometry& g, int64_t n_y, int64_t l, int64_t ix,
+                        int32_t* __restrict index, float* __restrict weight) {
+    fill_column_part(rays, g, l, ix, 0, n_y, index, weight);
 }
 
 // The bins (from 1) that rays hitting at lower bins index[0..n) reach (a
@@ -153,21 +161,21 @@ inline void spread_column(double* __restrict acc, int64_t count, const int32_t* 
 }
 
 // One column of positions (iy ascending) of a single slice spread for A
-// angles at once: angle a's cells at index[a * n_y + iy], its sums in row
-// a of acc (rows acc_l apart). The angles' sums are independent, so their
+// angles at once: angle a's cells at index[a * cells_l + iy], its sums in
+// row a of acc (rows acc_l apart). The angles' sums are independent, so their
 // chains of additions overlap without holding bins in registers (whose
 // branches, taken at random along a column, cost more than they save); each
 // sum takes the same additions in the same order as when spread alone.
 template <int A, class In>
 inline void spread_angles(double* __restrict acc, int64_t acc_l, const int32_t* index, const float* weight,
-                          int64_t n_y, const In* __restrict src, int64_t in_y) {
+                          int64_t cells_l, int64_t n_y, const In* __restrict src, int64_t in_y) {
     for (int64_t iy = 0; iy < n_y; ++iy) {
         const double value = src[iy * in_y];
         for (int a = 0; a < A; ++a) {
-            const int32_t h = index[a * n_y + iy];
+            const int32_t h = index[a * cells_l + iy];
             if (h < 1) continue;
             double* lower = acc + a * acc_l + (h - 1);
-            const double w = double(weight[a * n_y + iy]);
+            const double w = double(weight[a * cells_l + iy]);
             lower[0] += (1.0 - w) * value;
             lower[1] += w * value;
         }
@@ -395,7 +403,9 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // types' second pass, two of them).
     const double work = double(n.angles) * n.n_y * L.run * columns_visited(read, L.groups, n.n_x);
     const int64_t angle_sets = (n.angles + lanes - 1) / lanes;
-    const int threads = worth_parallel(work) ? threads_for(double(angle_sets) * blocks) : 1;
+    const int64_t most_parts = by_angles ? bin_parts_at_most(L.nbins) : 1;
+    const int threads = worth_parallel(work) ? threads_for(double(angle_sets) * blocks * most_parts) : 1;
+    const int64_t parts = by_angles ? bin_parts(angle_sets, threads, L.nbins) : 1;
     // Where angles are taken together, an item is a range of the pairs
     // (block, angle), block outer: a block's rows of one angle are the same
     // whoever forms them. Where the blocks are too few to give every thread
@@ -408,7 +418,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // ranges of three angles).
     const int64_t pairs = blocks * n.angles;
     const int64_t ranges = blocks >= 4 * threads ? blocks : std::min<int64_t>(pairs, (L.in_r != 1 ? 1 : 4) * threads);
-    const int64_t items = all_angles ? ranges : angle_sets * blocks;
+    const int64_t items = all_angles ? ranges : angle_sets * blocks * parts;
     host::buffer<int32_t> strip_index(size_t((all_angles ? n.angles : threads) * cells));
     host::buffer<float> strip_weight(size_t((all_angles ? n.angles : threads) * cells));
     host::buffer<position_span> strip_reach{size_t(strips)};
@@ -479,32 +489,66 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         }
     };
 
-    // The rows of one slice (a run of one) for angles l_first .. l_first +
-    // angle_lanes - 1: each column's cells made for them all, then spread
-    // into their sums together.
+    // Bins [b_first, b_end) of the rows of one slice (a run of one) for
+    // angles l_first .. l_first + angle_lanes - 1 (item k: set k / parts,
+    // range k % parts of the bins): each column's cells made for them all,
+    // then spread into their sums together. A range of the bins takes, in
+    // each column, the positions whose rays may reach it, in order: every
+    // sum of the range takes the additions it takes in the whole row.
+    // Where the angles' positions lie far apart (few angles, far apart in
+    // direction), each angle takes its own.
     auto form_angles = [&](row_former<In>& f, int64_t k) {
-        const int64_t l_first = k * angle_lanes, m = std::min(angle_lanes, n.angles - l_first);
+        const int64_t l_first = (k / parts) * angle_lanes, m = std::min(angle_lanes, n.angles - l_first);
+        const int64_t part = k % parts, b_first = 1 + part * L.nbins / parts, b_end = 1 + (part + 1) * L.nbins / parts;
         const position_span positions = read ? read[0] : position_span{1, int32_t(n.n_x)};
         const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
         position_span touched[angle_lanes];
         std::fill(touched, touched + angle_lanes, no_positions);
         const In* src = in + L.source_at(0);
+        // Angle a's cells of positions [rows.from, rows.to) made and spread alone.
+        auto spread_alone = [&](int64_t a, int64_t ix, row_range rows) {
+            int32_t* index = f.index + a * n.n_y;
+            float* weight = f.weight + a * n.n_y;
+            fill_column_part(rays, geometry, l_first + a, ix, rows.from, rows.to, index, weight);
+            clear_to(f.acc + a * row, 1, touched[a], reach_of(index + rows.from, rows.to - rows.from));
+            spread_angles<1>(f.acc + a * row, row, index + rows.from, weight + rows.from, n.n_y, rows.to - rows.from,
+                             src + ix * L.in_x + rows.from * L.in_y, L.in_y);
+        };
         for (int64_t ix = ix_from; ix < ix_to; ++ix) {
-            for (int64_t a = 0; a < m; ++a) {
-                int32_t* index = f.index + a * n.n_y;
-                fill_column(rays, geometry, n.n_y, l_first + a, ix, index, f.weight + a * n.n_y);
-                clear_to(f.acc + a * row, 1, touched[a], reach_of(index, n.n_y));
-            }
-            if (m == angle_lanes) {
-                spread_angles<angle_lanes>(f.acc, row, f.index, f.weight, n.n_y, src + ix * L.in_x, L.in_y);
+            row_range own[angle_lanes], rows{0, n.n_y};
+            std::fill(own, own + angle_lanes, rows);
+            if (parts > 1) {
+                rows = {n.n_y, 0};
+                int64_t alone = 0;
+                for (int64_t a = 0; a < m; ++a) {
+                    own[a] = rows_reaching(line_of(rays, geometry, l_first + a, ix), n.n_y, b_first - 1, b_end - 1);
+                    if (own[a].to <= own[a].from) continue;
+                    rows = {std::min(rows.from, own[a].from), std::max(rows.to, own[a].to)};
+                    alone += own[a].to - own[a].from;
+                }
+                if (rows.to <= rows.from) continue;
+                if (m < angle_lanes || 4 * m * (rows.to - rows.from) > 5 * alone) {
+                    for (int64_t a = 0; a < m; ++a)
+                        if (own[a].to > own[a].from) spread_alone(a, ix, own[a]);
+                    continue;
+                }
+            } else if (m < angle_lanes) {
+                for (int64_t a = 0; a < m; ++a) spread_alone(a, ix, rows);
                 continue;
             }
-            for (int64_t a = 0; a < m; ++a)
-                spread_angles<1>(f.acc + a * row, row, f.index + a * n.n_y, f.weight + a * n.n_y, n.n_y,
-                                 src + ix * L.in_x, L.in_y);
+            const int64_t count = rows.to - rows.from;
+            for (int64_t a = 0; a < m; ++a) {
+                int32_t* index = f.index + a * n.n_y;
+                fill_column_part(rays, geometry, l_first + a, ix, rows.from, rows.to, index, f.weight + a * n.n_y);
+                clear_to(f.acc + a * row, 1, touched[a], reach_of(index + rows.from, count));
+            }
+            spread_angles<angle_lanes>(f.acc, row, f.index + rows.from, f.weight + rows.from, n.n_y, count,
+                                       src + ix * L.in_x + rows.from * L.in_y, L.in_y);
         }
-        for (int64_t a = 0; a < m; ++a)
-            store_rows(out, L.row_at(0, l_first + a), L.out_b, 1, kept(l_first + a), touched[a], f.acc + a * row, 1, 1);
+        for (int64_t a = 0; a < m; ++a) {
+            const position_span stored_here = kept(l_first + a).within({int32_t(b_first), int32_t(b_end - 1)});
+            store_rows(out, L.row_at(0, l_first + a), L.out_b, 1, stored_here, touched[a], f.acc + a * row, 1, 1);
+        }
     };
 
     // Rows (g, l) of one block of slices (one slice, or slice_lanes side by

@@ -204,11 +204,14 @@ TEST(projector_sanity, a_centre_voxel_lands_whole_at_the_detector_centre) {
 // single slice whose run, read from the image in place, is shared out in
 // blocks of the run and ranges of their angles, a range taking the end of
 // one block's and the start of the next's, the last block short; a 2-D
-// image of odd side, its first pass's last set of angles short).
+// image of odd side, its first pass's last set of angles short; 2-D images
+// wide enough for their first pass's rows to be cut into ranges of bins
+// when threads share them, with angles close together and far apart).
 TEST(projector_threads, same_bits_at_every_thread_count_and_width) {
-    const scalars cases[] = {{6, 7, 8, 0.1, 0.2, 0.3, 17, 9.3, 1}, {1, 1, 90, 0, 0, 0.1, 64, 32.5, 5},
-                             {2, 2, 3, 0.1, 0.2, 0.3, 36, 18.5, 1}, {5, 11, 4, 0.2, 0.1, 0.9, 24, 12.5, 14},
-                             {5, 11, 4, 0.2, 0.1, 0.9, 40, 20.5, 14}, {1, 1, 45, 0, 0, 0.3, 97, 48.2, 7}};
+    const scalars cases[] = {{6, 7, 8, 0.1, 0.2, 0.3, 17, 9.3, 1},       {1, 1, 90, 0, 0, 0.1, 64, 32.5, 5},
+                             {2, 2, 3, 0.1, 0.2, 0.3, 36, 18.5, 1},      {5, 11, 4, 0.2, 0.1, 0.9, 24, 12.5, 14},
+                             {5, 11, 4, 0.2, 0.1, 0.9, 40, 20.5, 14},    {1, 1, 45, 0, 0, 0.3, 97, 48.2, 7},
+                             {1, 1, 45, 0, 0, 0.3, 160, 80.4, 7},        {1, 1, 6, 0, 0, 0.2, 224, 112.5, 5}};
     const std::pair<int, const char*> runs[] = {{1, ""}, {3, ""}, {omp_get_max_threads(), ""}, {2, "baseline"}, {2, "avx2"}};
     for (const scalars& s : cases)
         for (mxClassID id : {mxSINGLE_CLASS, mxDOUBLE_CLASS}) {
