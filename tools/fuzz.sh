@@ -34,10 +34,7 @@ for module in "${modules[@]}"; do
   found=$build/fuzz-found/$module
   mkdir -p "$kept" "$found" "$build/fuzz-artifacts"
   echo "== $module: $seconds s"
-  # A unit is a hang only past 180 s: a legal call that the host's limits
-  # let through (tables up to 1 GiB) can take a minute and more on one
-  # core under the sanitizers.
-  "$fuzzer" "$found" "$kept" -max_total_time="$seconds" -max_len=256 -timeout=180 -rss_limit_mb=4096 \
+  "$fuzzer" "$found" "$kept" -max_total_time="$seconds" -max_len=256 -timeout=20 -rss_limit_mb=4096 \
     -artifact_prefix="$build/fuzz-artifacts/$module-" -print_final_stats=1
   # Keep an input only for code it reaches first (edges, not hit counts):
   # a corpus of a few dozen files instead of hundreds. The merge replays
