@@ -40,7 +40,8 @@
 // U2 holds, for each a, only the x2 bins its rays reach (pass 2 reads no
 // other). Where pass 3 takes its angles together, its threads gather each
 // column's block of a run from the image in place; else the image is copied
-// into its order a block of slices o at a time.
+// into its order a block of slices o at a time (a run of one is in that
+// order already, and read in place).
 // Sums are in double. The work volumes hold 32-bit floats, as the
 // backprojectors' do, in both widths (a value is rounded once, when it is
 // stored); image and projections are of T.
@@ -90,7 +91,9 @@ double forward_project_work_bytes(const scan_extents<double>& e, int element_byt
     const double run = along_y1 ? e.y1 : e.y2, other = along_y1 ? e.y2 : e.y1;
     const double slice = element_bytes * e.x3 * e.y3 * run;
     const bool in_place = angles_together(int64_t(run), int64_t(e.na), int64_t(e.x3 * e.y3));
-    const double copy = in_place ? double(threads) * element_bytes * e.y3 * run_block : slice * copied_slices(other, slice);
+    const double copy = run == 1 ? 0.0
+                      : in_place ? double(threads) * element_bytes * e.y3 * run_block
+                                 : slice * copied_slices(other, slice);
     const double spans = 24.0 * e.na;  // the x2 bins each a angle reaches, and where its rows begin
     const double u2 = 4.0 * e.second_volume_kept(), u1 = 4.0 * e.first_volume();
     const double third = copy + u2 + pass_bytes(other, e.na, e.x3, e.y3, run, e.nb, threads, element_bytes);

@@ -697,7 +697,11 @@ void project_passes(const Rays& rays, const T* image, T* sino) {
     // faulted in first, a block of large pages to each thread.
     const page_blocks<float> fresh = fresh_pages(u2.data(), int64_t(u2.size()));
     const pass_cells cells3 = rays.cells(3);
-    if (angles_together(run, cells3.angles, cells3.n_x * cells3.n_y)) {
+    if (run == 1) {
+        // A run of one: the image already holds its slices in that order.
+        transposed_pass(rays, 3, third, image, u2.data(), reached.data(), nullptr, fresh);
+        host::end_call_if_interrupted();
+    } else if (angles_together(run, cells3.angles, cells3.n_x * cells3.n_y)) {
         // Read in place: the image holds (y3, x3) fastest, then y2, then y1.
         const int64_t plane = e.x3 * e.y3;
         third.in_g = e.runs_along_y1 ? plane : plane * e.y2, third.in_x = e.y3, third.in_y = 1;
