@@ -9,6 +9,7 @@
 namespace embedded {
 
 module::module(const std::string& path) {
+    platform::keep_freed_memory();
     std::string error;
     handle_ = platform::load_library(path, error);
     if (!handle_) throw std::runtime_error("cannot load module: " + error);

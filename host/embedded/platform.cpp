@@ -5,6 +5,7 @@
 #else
 #include <dlfcn.h>
 #include <cstdint>
+#include <malloc.h>
 #include <sys/mman.h>
 #endif
 
@@ -36,6 +37,8 @@ void* reserve_address_space(size_t bytes) { return VirtualAlloc(nullptr, bytes, 
 void release_address_space(void* start, size_t) { VirtualFree(start, 0, MEM_RELEASE); }
 
 void advise_large_pages(void*, size_t) {}
+
+void keep_freed_memory() {}
 
 void* fresh_pages(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
 
@@ -75,6 +78,15 @@ void advise_large_pages(void* start, size_t bytes) {
 #else
     (void)start;
     (void)bytes;
+#endif
+}
+
+void keep_freed_memory() {
+#if defined(__GLIBC__)
+    // Blocks under 32 MiB from the heap, which keeps up to 64 MiB free at
+    // its top; a zeroed array of 4 MiB or more still takes fresh pages.
+    static const bool kept = mallopt(M_MMAP_THRESHOLD, 32 << 20) && mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    (void)kept;
 #endif
 }
 

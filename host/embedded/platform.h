@@ -27,6 +27,13 @@ void advise_large_pages(void* start, size_t bytes);
 void* fresh_pages(size_t bytes);
 void release_pages(void* start, size_t bytes);
 
+// Keeps the blocks a call frees for the next call (up to some tens of MiB),
+// as the heap of a long-running host holds them: glibc would otherwise
+// give the top of its heap back after every call, and the next call faults
+// those pages in again, from every thread at once (a millisecond of a 2-D
+// projection of 5 ms at 15 threads). Nothing where the C library is not glibc.
+void keep_freed_memory();
+
 // Address space that faults when touched, or null.
 void* reserve_address_space(size_t bytes);
 void release_address_space(void* start, size_t bytes);
