@@ -7,6 +7,11 @@
 //   1  host_floor_inputs  only that
 //   2  host_floor_line    and shows the parameter line through disp
 //   3  host_floor_texts   and prints the four progress texts, each flushed
+//   4  host_floor_written and, between the first text and the second, writes
+//                         every value of its image, the later texts' clock
+//                         showing how long that took (in microseconds): the
+//                         host's share of a call whose image is written, as
+//                         a module's is, is the call less that clock
 // bench/octave_bench.m builds the three with mkoctfile, with lut/scan_preset.cpp.
 //   image = host_floor_texts(sino, np, na, ns, plri, azii, speci, nb, bin_center, type)
 #include <mex.h>
@@ -15,6 +20,8 @@
 
 #include "lut/scan_preset.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -46,11 +53,20 @@ void show_line(const double v[10]) {
     mexCallMATLAB(0, nullptr, 1, &text, "disp");
 }
 
-void print_texts() {
+// The texts, the first before `work` and the others after it with the
+// seconds it took.
+template <class Work>
+void print_texts(Work&& work) {
     const char* const texts[4] = {"Entering first loop\n", " second loop, clock=%f\n", " third loop, clock= %f\n",
                                   " DONE. clock=%f\n"};
-    for (const char* text : texts) {
-        mexPrintf(text, 0.0);
+    double seconds = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (k == 1) {
+            const auto start = std::chrono::steady_clock::now();
+            work();
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        mexPrintf(texts[k], seconds);
         octave::flush_stdout();
     }
 }
@@ -66,5 +82,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const mwSize side = mwSize(std::floor(v[7])), lengths[4] = {side, side, side, side};
     plhs[0] = mxCreateNumericArray(mwSize(preset->dims()), lengths, mxSINGLE_CLASS, mxREAL);
     if (HOST_CALLS >= 2) show_line(v);
-    if (HOST_CALLS >= 3) print_texts();
+    float* image = static_cast<float*>(mxGetData(plhs[0]));
+    const size_t values = mxGetNumberOfElements(plhs[0]);
+    if (HOST_CALLS == 3) print_texts([] {});
+    if (HOST_CALLS >= 4) print_texts([&] { std::fill(image, image + values, 1.0f); });
 }

@@ -5,7 +5,9 @@ function octave_bench (module_dir, repeat)
   % same class and size with the same host call; host_floor_calls.cpp takes
   % rayfold_lut32's ten inputs and makes its other host calls too (reading
   % the inputs, showing the parameter line, printing and flushing the
-  % progress texts), in three builds that add them one by one. For
+  % progress texts), in three builds that add them one by one, and a fourth
+  % that also writes every value of its image (as a module's passes do: the
+  % host then handles an image whose pages are in use). For
   % rayfold_lut32 it prints call time - pass time (the clock of its progress
   % lines) as a ratio to each floor, then the same less our own work before
   % the passes (checks, memory rule, angle tables, kept positions), which the
@@ -51,6 +53,8 @@ function octave_bench (module_dir, repeat)
     printf (['  rayfold_lut32    %8.4f s, (call - passes) %.3f ms +- %.3f (mean of the faster %d of %d calls; ', ...
              'the pass clock ticks in ms)\n'], t.call, 1e3 * t.beside, 1e3 * t.error, t.used, t.calls);
     print_ratios ('call - passes', t.beside, t);
+    printf (['  floor whose image is written (host_floor_written): call - its writing %.3f ms ', ...
+             '(its writing %.3f ms)\n'], 1e3 * t.written, 1e3 * t.writing);
     if (isfinite (set_up))
       printf ('  rayfold_lut32    our set-up before the passes %.3f ms (rayfold_bench --set-up)\n', 1e3 * set_up);
       print_ratios ('the host''s share (call - set-up - passes)', t.beside - set_up, t);
@@ -133,6 +137,8 @@ function print_ratios (label, seconds, t)
   printf (['    %s %.3f ms = %.2f x the floor that makes the same host calls (host_floor_texts), ', ...
            '%.2f x that floor right after a module call\n'], label, 1e3 * seconds, seconds / t.texts, ...
           seconds / t.texts_after);
+  printf ('    %s %.3f ms = %.2f x the floor that writes its image too (host_floor_written, less its writing)\n', ...
+          label, 1e3 * seconds, seconds / t.written);
 end
 
 % rayfold_lut32's call beside the floors, in rounds of one call of each, as
@@ -148,7 +154,7 @@ function t = host_share (repeat, sino, args, dims)
   floors = {@() quiet_call (@host_floor, 'single', {dims}), @() quiet_call (@host_floor_inputs, sino, args), ...
             @() quiet_call (@host_floor_line, sino, args), @() quiet_call (@host_floor_texts, sino, args)};
   started = tic ();
-  times = zeros (200, 7);
+  times = zeros (200, 9);
   calls = 0;
   while (calls < 200 && (calls < repeat || toc (started) < 10))
     calls++;
@@ -156,11 +162,16 @@ function t = host_share (repeat, sino, args, dims)
     [text, image] = evalc ('rayfold_lut32 (sino, args{:});');
     times(calls, 1) = toc (t0);
     clear image
-    times(calls, 2) = sscanf (text(strfind (text, 'DONE. clock=') + 12:end), '%f', 1);
+    times(calls, 2) = done_clock (text);
     times(calls, 3) = best_of (1, floors{4});
     for k = 1:numel (floors)
       times(calls, 3 + k) = best_of (1, floors{k});
     end
+    t0 = tic ();
+    [text, image] = evalc ('host_floor_written (sino, args{:});');
+    times(calls, 8) = toc (t0);
+    clear image
+    times(calls, 9) = done_clock (text);
   end
   times = times(1:calls, :);
   faster = times(:, 1) <= median (times(:, 1));
@@ -176,6 +187,14 @@ function t = host_share (repeat, sino, args, dims)
   t.inputs = floor_time (5);
   t.line = floor_time (6);
   t.texts = floor_time (7);
+  written = times(:, 8) <= median (times(:, 8));
+  t.written = mean (times(written, 8) - times(written, 9));
+  t.writing = mean (times(written, 9));
+end
+
+% The clock of a call's last progress text, in seconds.
+function seconds = done_clock (text)
+  seconds = sscanf (text(strfind (text, 'DONE. clock=') + 12:end), '%f', 1);
 end
 
 % rayfold_lut32's work before its passes on the case of this name, from the

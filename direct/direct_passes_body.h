@@ -332,5 +332,6 @@ void run_passes(const direct_setup<R>& s, const R* sino, double bin_center, R* i
     step(2);
     third_pass(s, n, k2, work2.data(), image);
     host::end_call_if_interrupted();
+    work2.reset();  // before the last text, as the lookup-table module does
     step(3);
 }

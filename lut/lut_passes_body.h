@@ -374,5 +374,8 @@ void run_passes(const lut_setup& s, const float* sino, float bin_center, float* 
 
     third_pass(s, n, k.second, v2.data(), image);
     host::end_call_if_interrupted();
+    // Released before the last text, so that the passes' clock holds all
+    // of their work and nothing of ours lies between it and the return.
+    v2.reset();
     step(3);
 }
