@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -263,23 +264,42 @@ double timed_call(const embedded::module& mod, const char* what, const std::vect
     });
 }
 
+// The best times of two calls made in turn, `repeat` times each: on a
+// machine whose speed drifts from second to second, both meet the same.
+std::pair<double, double> best_in_turn(const embedded::module& a, const std::vector<const mxArray*>& in_a,
+                                       const embedded::module& b, const std::vector<const mxArray*>& in_b,
+                                       int repeat) {
+    double best[2] = {1e300, 1e300};
+    for (int r = 0; r < repeat; ++r) {
+        best[0] = std::min(best[0], best_of(1, [&] { return a.call(1, in_a); }));
+        best[1] = std::min(best[1], best_of(1, [&] { return b.call(1, in_b); }));
+    }
+    return {best[0], best[1]};
+}
+
 // rayfold_project on an image of the class of each partner's data, at every
-// core and at one thread, with its time over the partner's. The image is
-// held beside the call, which copies it into its own order a block at a time.
+// core and at one thread, with its time over the partner's: over the
+// partner's row above, and over the partner called in turn with it. The
+// image is held beside the call.
 void time_projector(const std::string& dir, const bench_case& c, int cores, int repeat, double ups,
                     std::map<std::string, double[2]>& times) {
     embedded::module mod(dir + "/rayfold_project" + embedded::module_suffix);
     for (const char* partner : {"rayfold_lut32", "rayfold_direct64"}) {
         const bool single = std::strcmp(partner, "rayfold_lut32") == 0;
+        const embedded::module back(dir + "/" + partner + embedded::module_suffix);
         const auto in = scan_inputs(random_array(single, image_elements(c), 8), c);
+        const auto data = scan_inputs(random_array(single, data_elements(c), 9), c);
         const std::string label = std::string("rayfold_project, ") + (single ? "single" : "double");
         for (int t : {cores, 1}) {
             omp_set_num_threads(t);
             size_t peak = 0;
             const double s = timed_call(mod, "rayfold_project", embedded::pointers(in), repeat, &peak);
             row(label.c_str(), t, s, ups, peak, 0);
-            std::printf("  %-26s time over %s's: x%.2f; its image beside the call: %.1f MiB\n", "", partner,
-                        s / times[partner][t == 1], double(image_elements(c)) * (single ? 4 : 8) / (1024.0 * 1024.0));
+            const auto [p, b] = best_in_turn(mod, embedded::pointers(in), back, embedded::pointers(data), repeat);
+            std::printf("  %-26s time over %s's: x%.2f; called in turn with it: x%.2f (%.4f s, %.4f s); "
+                        "its image beside the call: %.1f MiB\n",
+                        "", partner, s / times[partner][t == 1], p / b, p, b,
+                        double(image_elements(c)) * (single ? 4 : 8) / (1024.0 * 1024.0));
         }
     }
 }
