@@ -9,10 +9,11 @@
 //   3  host_floor_texts   and prints the four progress texts, each flushed
 //   4  host_floor_written and, between the first text and the second, writes
 //                         every value of its image, the later texts' clock
-//                         showing how long that took (in microseconds): the
-//                         host's share of a call whose image is written, as
-//                         a module's is, is the call less that clock
-// bench/octave_bench.m builds the three with mkoctfile, with lut/scan_preset.cpp.
+//                         showing how long that took (in seconds, to the
+//                         microsecond): the host's share of a call whose
+//                         image is written, as a module's is, is the call
+//                         less that clock
+// bench/octave_bench.m builds the four with mkoctfile, with lut/scan_preset.cpp.
 //   image = host_floor_texts(sino, np, na, ns, plri, azii, speci, nb, bin_center, type)
 #include <mex.h>
 #include <octave/octave-config.h>

@@ -30,9 +30,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <utility>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
