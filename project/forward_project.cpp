@@ -77,7 +77,8 @@ double pass_bytes(double groups, double angles, double n_x, double n_y, double r
     const bool all_angles = angles_together(int64_t(run), int64_t(angles), int64_t(n_x * n_y));
     const bool side_by_side = run == 1 && groups > 1;
     const double cells = groups == 1 && !all_angles ? n_y : n_x * n_y, lanes = double(slice_lanes);
-    const double strips = all_angles ? (8.0 * cells + 16.0) * angles : 8.0 * cells * threads;  // and each angle's reach
+    const bool shared = strips_shared(all_angles, side_by_side, int64_t(groups), int64_t(angles), int64_t(cells));
+    const double strips = shared ? (8.0 * cells + 16.0) * angles : 8.0 * cells * threads;  // and each angle's reach
     const double sums = 8.0 * nb * (side_by_side ? lanes : all_angles ? angles * run_block : std::min(run, double(run_chunk)));
     return strips + threads * (sums + (side_by_side ? in_bytes * lanes * cells : 0.0));
 }

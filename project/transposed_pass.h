@@ -87,6 +87,16 @@ inline int64_t bin_parts(int64_t angle_sets, int threads, int64_t nbins) {
 // this many side by side, from a copy of their values in that order.
 inline constexpr int64_t slice_lanes = 8;
 
+// Whether a pass makes the strips of cells of every angle once, shared by
+// its threads: where it takes its angles together, and where more than
+// one block of slices side by side reads each angle's strip (type 14's
+// second pass, 32 slices: each strip was made again for each of its four
+// blocks, a fifth of the projector's time at one thread), if they fit.
+inline bool strips_shared(bool all_angles, bool side_by_side, int64_t groups, int64_t angles, int64_t cells) {
+    return all_angles ||
+           (side_by_side && groups > slice_lanes && 8.0 * double(angles) * double(cells) <= extra_buffer_bytes);
+}
+
 // How many of pass 3's slices of the image are copied into its order at a
 // time, where its angles are not taken together (else each thread gathers
 // the block of a run it forms, column by column, from the image in place):

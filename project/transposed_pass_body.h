@@ -398,7 +398,9 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     const int64_t row = L.nbins * chunk, sums_each = (all_angles ? n.angles : lanes) * row;
     const int64_t pieces = all_angles ? (L.run + chunk - 1) / chunk : 1;
     const int64_t blocks = side_by_side ? (L.groups + slice_lanes - 1) / slice_lanes : L.groups * pieces;
-    const int64_t cells = by_column ? lanes * n.n_y : n.n_x * n.n_y, strips = all_angles ? n.angles : 0;
+    const int64_t cells = by_column ? lanes * n.n_y : n.n_x * n.n_y;
+    const bool shared = strips_shared(all_angles, side_by_side, L.groups, n.angles, cells);
+    const int64_t strips = shared ? n.angles : 0;
     // The work counts only the x positions each slice reads (in the 2-D
     // types' second pass, two of them).
     const double work = double(n.angles) * n.n_y * L.run * columns_visited(read, L.groups, n.n_x);
@@ -419,8 +421,8 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     const int64_t pairs = blocks * n.angles;
     const int64_t ranges = blocks >= 4 * threads ? blocks : std::min<int64_t>(pairs, (L.in_r != 1 ? 1 : 4) * threads);
     const int64_t items = all_angles ? ranges : angle_sets * blocks * parts;
-    host::buffer<int32_t> strip_index(size_t((all_angles ? n.angles : threads) * cells));
-    host::buffer<float> strip_weight(size_t((all_angles ? n.angles : threads) * cells));
+    host::buffer<int32_t> strip_index(size_t((shared ? n.angles : threads) * cells));
+    host::buffer<float> strip_weight(size_t((shared ? n.angles : threads) * cells));
     host::buffer<position_span> strip_reach{size_t(strips)};
     host::buffer<double> sums(size_t(threads * sums_each));
     // Where the runs of the source are not contiguous, each thread gathers
@@ -557,7 +559,10 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         if (all_angles) return form_all(f, k);
         if (by_angles) return form_angles(f, k);
         const int64_t l = slices_outer ? k % n.angles : k / blocks, block = slices_outer ? k / n.angles : k % blocks;
-        if (!by_column && l != f.filled) {
+        if (shared) {
+            f.index = strip_index.data() + l * cells, f.weight = strip_weight.data() + l * cells;
+            f.touched = strip_reach[size_t(l)];
+        } else if (!by_column && l != f.filled) {
             f.touched = fill_strip(l, f.index, f.weight);
             f.filled = l;
         }
@@ -626,7 +631,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
             }
         }
         const int64_t t = omp_get_thread_num();
-        const int64_t own = all_angles ? 0 : t * cells;
+        const int64_t own = shared ? 0 : t * cells;
         row_former<In> f{strip_index.data() + own, strip_weight.data() + own, sums.data() + t * sums_each,
                          tiles.data() + t * tile_each, -1, {}, -1};
 #pragma omp for schedule(dynamic, in_a_row)
