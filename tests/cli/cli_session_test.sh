@@ -50,8 +50,11 @@ project --in a.mat --out b.mat --np 0|--np must be a whole number of at least 1,
 TABLE
 
 # A direct module on a terminal (script(1) gives it one): ", second loop" is
-# on screen while the call still runs, and a bar counts the slices.
-OMP_NUM_THREADS=2 script -q -f -c "$rayfold demo --module rayfold_direct64 --type 14 --nb 128 --angles 256 --no-png" \
+# on screen while the call still runs, and a bar counts the slices. A bar
+# appears only once a pass has run half a second: on one thread, with 512
+# angles a family, the second pass runs for seconds (with 256 angles on two
+# threads it took under half a second on a fast day).
+OMP_NUM_THREADS=1 script -q -f -c "$rayfold demo --module rayfold_direct64 --type 14 --nb 128 --angles 512 --no-png" \
   "$work/screen" > /dev/null 2>&1 &
 session=$!
 seen=
