@@ -84,7 +84,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     plhs[0] = mxCreateNumericArray(mwSize(preset->dims()), lengths, mxSINGLE_CLASS, mxREAL);
     if (HOST_CALLS >= 2) show_line(v);
     float* image = static_cast<float*>(mxGetData(plhs[0]));
-    const size_t values = mxGetNumberOfElements(plhs[0]);
-    if (HOST_CALLS == 3) print_texts([] {});
-    if (HOST_CALLS >= 4) print_texts([&] { std::fill(image, image + values, 1.0f); });
+    if (HOST_CALLS >= 3)
+        print_texts([&] { if (HOST_CALLS >= 4) std::fill(image, image + mxGetNumberOfElements(plhs[0]), 1.0f); });
 }

@@ -91,7 +91,7 @@ inline constexpr int64_t slice_lanes = 8;
 // its threads: where it takes its angles together, and where more than
 // one block of slices side by side reads each angle's strip (type 14's
 // second pass, 32 slices: each strip was made again for each of its four
-// blocks, a fifth of the projector's time at one thread), if they fit.
+// blocks, a seventh of the projector's time at one thread), if they fit.
 inline bool strips_shared(bool all_angles, bool side_by_side, int64_t groups, int64_t angles, int64_t cells) {
     return all_angles ||
            (side_by_side && groups > slice_lanes && 8.0 * double(angles) * double(cells) <= extra_buffer_bytes);
