@@ -34,6 +34,33 @@ inline void store_block(T* out, const T* sums, int64_t positions, int64_t run, i
         for (int64_t b = 0; b < positions; ++b) out[r * slice_stride + b] = sums[b * run + r];
 }
 
+// The 2-D types' image, whose slices along the other axis lie next to each
+// other (x3 and y3 hold one position): a block takes image_block of them, so
+// that its stores are contiguous and no two threads store into one cache
+// line. One slice at a time, each store hit a line of another thread's
+// slices, and 15 threads took longer than one.
+template <class T, class FormRun>
+void gather_along_other(const pass_shape& n, T* image, int64_t run, int64_t other, int64_t run_stride,
+                        bool parallel, FormRun&& form_run) {
+    const int64_t blocks = (other + image_block - 1) / image_block;
+    // The team of the other passes, even where some of it finds no block:
+    // a smaller one costs the next pass the wait to wake the rest.
+    const int threads = parallel ? pass_threads() : 1;
+    host::buffer<T> scratch(size_t(threads) * size_t(image_block * run));
+    if (parallel) touch_pages(image, n.image(), threads);
+    host::pass_begins(3, other);
+#pragma omp parallel for schedule(dynamic) if (parallel) num_threads(threads)
+    for (int64_t block = 0; block < blocks; ++block) {
+        if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
+        const int64_t first = block * image_block + 1, count = std::min(image_block, other - first + 1);
+        T* sums = scratch.data() + int64_t(omp_get_thread_num()) * image_block * run;
+        for (int64_t o = first; o < first + count; ++o)
+            form_run(sums + (o - first) * run, run, o, int64_t(1), int64_t(1));
+        store_block(image + (first - 1), sums, count, run, run_stride);
+        for (int64_t o = 0; o < count; ++o) host::slice_done();
+    }
+}
+
 // Fills the image. form_run(out, run, o, m, i) writes out[0 .. run) for the
 // image position (y3 index i, x3 index m) of every slice of the run, o being
 // the index (from 1) of the slice axis the run does not follow; it must
@@ -48,6 +75,8 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
     const int64_t other_stride = n.runs_along_y1 ? plane : plane * n.y2;
     const int64_t blocks = (n.y3 + image_block - 1) / image_block;
     const bool parallel = worth_parallel(n.third_pass_work(), double(n.image()));
+    if (plane == 1 && other_stride == 1)
+        return gather_along_other(n, image, run, other, run_stride, parallel, form_run);
     const double units = double(other) * n.x3 * blocks;
     const int threads = threads_for(units);
     const int64_t chunk = chunk_for(units, threads, image_chunk);
