@@ -25,9 +25,13 @@ inline bool worth_parallel(double inner_iterations, double values) {
 // otherwise make the runtime fail to create its threads, or crash.
 inline int pass_threads() { return std::max(1, std::min(omp_get_max_threads(), omp_get_num_procs())); }
 
-// The threads of a loop of `items` independent iterations: never more than
-// the items either.
-inline int threads_for(double items) { return items < pass_threads() ? std::max(1, int(items)) : pass_threads(); }
+// The threads of a loop of `items` independent iterations: one for a single
+// item, else every thread of the passes, even where some find no item. A
+// team of another size makes the runtime let the rest of its threads go,
+// and the next team of all of them waits for their return: a 2-D
+// backprojection at 15 threads right after a filter call on two took 1.8 ms
+// at best and 4 to 16 ms on average, against 1.1 ms after one on 15.
+inline int threads_for(double items) { return items < 2 ? 1 : pass_threads(); }
 
 // The items a thread takes at a time from a loop of `items` of about equal
 // cost shared out as they come free: up to `most` (each take costs the

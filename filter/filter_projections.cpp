@@ -13,16 +13,14 @@
 namespace rayfold {
 namespace {
 
-// The threads a call is worth: each gets at least `share` padded values to
-// transform (some 40 us of work in pairs of single projections, 60 in
-// double), since waking every core for a short call costs more than its
-// whole work; a 2-D call of 180 projections of 128 bins takes two threads
-// (0.11 ms on one, 0.08 on two at 15 cores). Never more threads than
-// processors or projections: an absurd setting would otherwise make the
-// runtime fail to create them.
+// The threads a call is worth: one where it has less than two shares of
+// `share` padded values to transform (a share is some 40 us of work in
+// pairs of single projections, 60 in double), since waking the cores costs
+// more than such a call's whole work; else every thread of the passes
+// (threads_for), so that the module called next finds its team as it was.
 int filter_threads(size_t projections, int n) {
     const double values = double(projections) * n, share = 16384.0;
-    return std::min(threads_for(double(projections)), std::max(1, int(values / share)));
+    return values < 2 * share ? 1 : threads_for(double(projections));
 }
 
 template <class R>
