@@ -43,9 +43,7 @@ template <class T, class FormRun>
 void gather_along_other(const pass_shape& n, T* image, int64_t run, int64_t other, int64_t run_stride,
                         bool parallel, FormRun&& form_run) {
     const int64_t blocks = (other + image_block - 1) / image_block;
-    // The team of the other passes, even where some of it finds no block:
-    // a smaller one costs the next pass the wait to wake the rest.
-    const int threads = parallel ? pass_threads() : 1;
+    const int threads = threads_for(double(blocks));
     host::buffer<T> scratch(size_t(threads) * size_t(image_block * run));
     if (parallel) touch_pages(image, n.image(), threads);
     host::pass_begins(3, other);
