@@ -1,11 +1,13 @@
 #include "solvers.h"
 
+#include "common/parallel_work.h"
 #include "direct/direct_rounding.h"
 #include "host/host_buffer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 namespace rayfold {
 namespace {
@@ -13,10 +15,31 @@ namespace {
 template <class T>
 using vec = host::buffer<T>;
 
+// body(i) for every i in [0, n), on all threads where n is large enough:
+// each i is independent of the others, so the values are the same at any
+// thread count (a 4-D image of side 32 took 0.7 ms a loop on one thread,
+// some 40 % of a CGLS iteration at 15 threads).
+template <class Body>
+void each_value(int64_t n, Body&& body) {
+    const bool parallel = worth_parallel(double(n));
+#pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(n)))
+    for (int64_t i = 0; i < n; ++i) body(i);
+}
+
+// Sums of products over fixed blocks of dot_block values, added block
+// after block: the same bits at any thread count, the blocks shared out.
+constexpr int64_t dot_block = 4096;
 template <class T>
 double dot(const T* a, const T* b, int64_t n) {
+    const int64_t blocks = (n + dot_block - 1) / dot_block;
+    vec<double> parts{size_t(blocks)};
+    each_value(blocks, [&](int64_t k) {
+        double part = 0;
+        for (int64_t i = k * dot_block; i < std::min(n, (k + 1) * dot_block); ++i) part += double(a[i]) * double(b[i]);
+        parts[size_t(k)] = part;
+    });
     double sum = 0;
-    for (int64_t i = 0; i < n; ++i) sum += double(a[i]) * double(b[i]);
+    for (int64_t k = 0; k < blocks; ++k) sum += parts[size_t(k)];
     return sum;
 }
 
@@ -36,7 +59,7 @@ double weighted_dot(const operator_pair<T>& ops, const T* a, const T* b) {
 template <class T>
 void residual(const operator_pair<T>& ops, const T* y, const T* x, T* out) {
     ops.project(x, out);
-    for (int64_t i = 0; i < ops.data_size; ++i) out[i] = stored_as<T>(double(y[i]) - double(out[i]));
+    each_value(ops.data_size, [&](int64_t i) { out[i] = stored_as<T>(double(y[i]) - double(out[i])); });
 }
 
 class stopwatch {
@@ -68,19 +91,19 @@ int sirt(const operator_pair<T>& ops, const T* y, const solver_options& options,
         std::fill(ones.data(), ones.data() + n, T(1));
         ops.project(ones.data(), across.data());
         ops.backproject(across.data(), step.data());
-        for (int64_t i = 0; i < n; ++i) d[i] = step[i] > 0 ? 1.0 / double(step[i]) : 0.0;
+        each_value(n, [&](int64_t i) { d[i] = step[i] > 0 ? 1.0 / double(step[i]) : 0.0; });
     }
     if (options.nonnegative)
-        for (int64_t i = 0; i < n; ++i) x[i] = std::max(x[i], T(0));
+        each_value(n, [&](int64_t i) { x[i] = std::max(x[i], T(0)); });
     const double norm = data_norm(ops, y);
     residual(ops, y, x, r.data());
     int k = 0;
     while (k < options.iterations) {
         ops.backproject(r.data(), step.data());
-        for (int64_t i = 0; i < n; ++i) {
+        each_value(n, [&](int64_t i) {
             const T v = stored_as<T>(double(x[i]) + d[i] * double(step[i]));
             x[i] = options.nonnegative ? std::max(v, T(0)) : v;
-        }
+        });
         residual(ops, y, x, r.data());
         ++k;
         const double relative = std::sqrt(weighted_dot(ops, r.data(), r.data())) / norm;
@@ -107,12 +130,12 @@ int cgls(const operator_pair<T>& ops, const T* y, const solver_options& options,
         const double delta = weighted_dot(ops, q.data(), q.data());
         if (!(delta > 0)) break;
         const double alpha = gamma / delta;
-        for (int64_t i = 0; i < n; ++i) x[i] = stored_as<T>(double(x[i]) + alpha * double(p[i]));
-        for (int64_t i = 0; i < m; ++i) r[i] = stored_as<T>(double(r[i]) - alpha * double(q[i]));
+        each_value(n, [&](int64_t i) { x[i] = stored_as<T>(double(x[i]) + alpha * double(p[i])); });
+        each_value(m, [&](int64_t i) { r[i] = stored_as<T>(double(r[i]) - alpha * double(q[i])); });
         ops.backproject(r.data(), s.data());
         const double next = dot(s.data(), s.data(), n), beta = next / gamma;
         gamma = next;
-        for (int64_t i = 0; i < n; ++i) p[i] = stored_as<T>(double(s[i]) + beta * double(p[i]));
+        each_value(n, [&](int64_t i) { p[i] = stored_as<T>(double(s[i]) + beta * double(p[i])); });
         ++k;
         const double relative = std::sqrt(weighted_dot(ops, r.data(), r.data())) / norm;
         if (report) report({k, relative, clock.seconds()});

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -199,6 +204,45 @@ TEST(solvers, options_tolerance_initial_image_and_nonnegativity) {
     o.nonnegative = true;
     const run<double> clipped = solve<double>(false, sys, y, o, std::vector<double>(size_t(sys.n), -1.0));
     for (double v : clipped.image) EXPECT_GE(v, 0.0);
+}
+
+// A system large enough that the solvers' own loops over the image run on
+// several threads (a band of three diagonals, 300 001 unknowns, not a whole
+// number of the blocks that the sums take): the images are the same bits
+// on one thread and on all, in both methods and both widths.
+template <class T>
+std::vector<uint64_t> banded_image(bool use_cgls, int threads) {
+    const int64_t n = 300001;
+    std::vector<T> w(size_t(n), T(0.75)), y(static_cast<size_t>(n)), x(size_t(n), T(0));
+    for (int64_t i = 0; i < n; ++i) y[size_t(i)] = T(std::sin(0.001 * double(i)) + 1.5);
+    auto band = [n](const T* in, T* out) {
+        for (int64_t i = 0; i < n; ++i)
+            out[i] = T(double(in[i]) + 0.5 * double(i > 0 ? in[i - 1] : T(0)) +
+                       0.25 * double(i + 1 < n ? in[i + 1] : T(0)));
+    };
+    const operator_pair<T> ops{n, n, 1, w.data(), band, band};
+    solver_options o;
+    o.iterations = 3;
+    o.nonnegative = !use_cgls;
+    omp_set_num_threads(threads);
+    if (use_cgls) rayfold::cgls<T>(ops, y.data(), o, x.data(), {});
+    else rayfold::sirt<T>(ops, y.data(), o, x.data(), {});
+    omp_set_num_threads(omp_get_num_procs());
+    std::vector<uint64_t> bits(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double v = double(x[i]);
+        std::memcpy(&bits[i], &v, sizeof v);
+    }
+    return bits;
+}
+
+TEST(solvers, same_bits_at_every_thread_count) {
+    const int all = std::max(2, omp_get_num_procs());
+    for (bool use_cgls : {true, false}) {
+        const char* method = use_cgls ? "CGLS" : "SIRT";
+        EXPECT_EQ(banded_image<float>(use_cgls, 1), banded_image<float>(use_cgls, all)) << method;
+        EXPECT_EQ(banded_image<double>(use_cgls, 1), banded_image<double>(use_cgls, all)) << method;
+    }
 }
 
 }  // namespace
