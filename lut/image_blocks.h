@@ -34,31 +34,6 @@ inline void store_block(T* out, const T* sums, int64_t positions, int64_t run, i
         for (int64_t b = 0; b < positions; ++b) out[r * slice_stride + b] = sums[b * run + r];
 }
 
-// The 2-D types' image, whose slices along the other axis lie next to each
-// other (x3 and y3 hold one position): a block takes image_block of them, so
-// that its stores are contiguous and no two threads store into one cache
-// line. One slice at a time, each store hit a line of another thread's
-// slices, and 15 threads took longer than one.
-template <class T, class FormRun>
-void gather_along_other(const pass_shape& n, T* image, int64_t run, int64_t other, int64_t run_stride,
-                        bool parallel, FormRun&& form_run) {
-    const int64_t blocks = (other + image_block - 1) / image_block;
-    const int threads = threads_for(double(blocks));
-    host::buffer<T> scratch(size_t(threads) * size_t(image_block * run));
-    if (parallel) touch_pages(image, n.image(), threads);
-    host::pass_begins(3, other);
-#pragma omp parallel for schedule(dynamic) if (parallel) num_threads(threads)
-    for (int64_t block = 0; block < blocks; ++block) {
-        if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-        const int64_t first = block * image_block + 1, count = std::min(image_block, other - first + 1);
-        T* sums = scratch.data() + int64_t(omp_get_thread_num()) * image_block * run;
-        for (int64_t o = first; o < first + count; ++o)
-            form_run(sums + (o - first) * run, run, o, int64_t(1), int64_t(1));
-        store_block(image + (first - 1), sums, count, run, run_stride);
-        for (int64_t o = 0; o < count; ++o) host::slice_done();
-    }
-}
-
 // Fills the image. form_run(out, run, o, m, i) writes out[0 .. run) for the
 // image position (y3 index i, x3 index m) of every slice of the run, o being
 // the index (from 1) of the slice axis the run does not follow; it must
@@ -71,29 +46,38 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
     const int64_t plane = n.y3 * n.x3;
     const int64_t run_stride = n.runs_along_y1 ? plane * n.y2 : plane;
     const int64_t other_stride = n.runs_along_y1 ? plane : plane * n.y2;
-    const int64_t blocks = (n.y3 + image_block - 1) / image_block;
+    // A block runs along y3, whose positions lie next to each other in the
+    // image; in the 2-D types' image (x3 and y3 one position each) along the
+    // other slice axis, whose slices do. Taken one slice at a time, each of
+    // their stores hit a line of another thread's slices, and 15 threads took
+    // longer than one.
+    const bool along_other = plane == 1 && other_stride == 1;
+    const int64_t length = along_other ? other : n.y3, outer = along_other ? 1 : other;
+    const int64_t blocks = (length + image_block - 1) / image_block;
     const bool parallel = worth_parallel(n.third_pass_work(), double(n.image()));
-    if (plane == 1 && other_stride == 1)
-        return gather_along_other(n, image, run, other, run_stride, parallel, form_run);
-    const double units = double(other) * n.x3 * blocks;
+    const double units = double(outer) * n.x3 * blocks;
     const int threads = threads_for(units);
     const int64_t chunk = chunk_for(units, threads, image_chunk);
     host::buffer<T> scratch(size_t(threads) * size_t(image_block * run));
     if (parallel) touch_pages(image, n.image(), threads);
-    host::pass_begins(3, other * n.x3 * blocks);
+    // A slice done for each block, or for each run of the 2-D types'.
+    host::pass_begins(3, along_other ? other : other * n.x3 * blocks);
     // The threads take a few neighbouring blocks at a time as they come
     // free: on a shared machine one thread held up would otherwise hold up
     // the pass's end by its whole share.
 #pragma omp parallel for RAYFOLD_COLLAPSE(3) schedule(dynamic, chunk) if (parallel) num_threads(threads)
-    for (int64_t o = 1; o <= other; ++o)
+    for (int64_t o = 1; o <= outer; ++o)
         for (int64_t m = 1; m <= n.x3; ++m)
             for (int64_t block = 0; block < blocks; ++block) {
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
-                const int64_t first = block * image_block + 1, count = std::min(image_block, n.y3 - first + 1);
+                const int64_t first = block * image_block + 1, count = std::min(image_block, length - first + 1);
                 T* sums = scratch.data() + int64_t(omp_get_thread_num()) * image_block * run;
-                for (int64_t i = first; i < first + count; ++i) form_run(sums + (i - first) * run, run, o, m, i);
+                for (int64_t q = first; q < first + count; ++q) {
+                    if (along_other) form_run(sums + (q - first) * run, run, q, m, int64_t(1));
+                    else form_run(sums + (q - first) * run, run, o, m, q);
+                }
                 store_block(image + (first - 1) + (m - 1) * n.y3 + (o - 1) * other_stride, sums, count, run, run_stride);
-                host::slice_done();
+                for (int64_t k = 0; k < (along_other ? count : 1); ++k) host::slice_done();
             }
 }
 
