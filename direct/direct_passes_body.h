@@ -161,6 +161,8 @@ kept_rows first_rows(const direct_setup<R>& s, const pass_shape& n, const kept_r
 #pragma omp parallel for schedule(dynamic, 1) if (worth_parallel(double(n.np) * n.y2 * (width + n.na * width))) \
     num_threads(threads)
     for (int64_t i = 1; i <= n.np; ++i) {
+        // Many angles can make this long too; what is skipped, pass 1 skips as well.
+        if (host::interrupt_pending()) continue;
         int32_t* bin = bins.data() + omp_get_thread_num() * width;
         int8_t* hit = hits.data() + omp_get_thread_num() * width;
         for (int32_t l = s.s.first; l <= s.s.last; ++l) {

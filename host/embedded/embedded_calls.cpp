@@ -67,6 +67,7 @@ call_result module::call(int nlhs, const std::vector<const mxArray*>& inputs) co
     call_state* outer = current;
     current = &state;
     reset_progress();
+    if (!outer) start_call_clock();
     try {
         if (by_reference_) {
             using entry = void(RAYFOLD_BY_REF_CALLING*)(int&, mxArray**, int&, mxArray**);
@@ -80,6 +81,7 @@ call_result module::call(int nlhs, const std::vector<const mxArray*>& inputs) co
         result.failed = true;
         result.message = e.message;
     }
+    if (!outer) stop_call_clock();
     current = outer;
 
     for (int i = 0; i < nlhs && !result.failed; ++i) {

@@ -8,6 +8,7 @@
 
 #include <mex.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -109,6 +110,11 @@ void limit_allocation_bytes(size_t bytes);
 // Raises the host's interrupt flag (its Ctrl-C) when a module prints its
 // k-th text of the following call (k from 1; 0 turns it off).
 void interrupt_at_text(long k);
+
+// Raises the interrupt flag when a call has run `limit` (0 turns it off), at
+// the call's next check: a bound on fuzzed calls, whose counts can ask for
+// much work of little data.
+void interrupt_calls_after(std::chrono::milliseconds limit);
 
 // Raises the interrupt flag now; safe in a signal handler. The running call
 // ends at its next check with "The call was interrupted.".

@@ -141,4 +141,8 @@ void show(const std::string& text);
 // Counts the texts for interrupt_at_text.
 void note_text_printed();
 
+// Around each call: the clock of interrupt_calls_after.
+void start_call_clock();
+void stop_call_clock();
+
 }  // namespace embedded

@@ -6,6 +6,7 @@
 
 #include "embedded_host.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,10 +27,14 @@ inline const embedded::module& loaded(const char* name) {
 }
 
 // Before the first input: the module loaded, and a small host, whose
-// allocations over 8 MiB fail, so that every fuzzed call stays quick.
+// allocations over 8 MiB fail and whose calls are interrupted after two
+// seconds, so that every fuzzed call stays quick. Little memory alone does
+// not bound the time: with one count 0 the data are empty, and the others
+// can still ask for a long run over them.
 inline void prepare(const char* name) {
     loaded(name);
     embedded::limit_allocation_bytes(size_t(8) << 20);
+    embedded::interrupt_calls_after(std::chrono::seconds(2));
 }
 
 // Calls the module; a refused call is checked here and comes back with
