@@ -406,7 +406,13 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     const double work = double(n.angles) * n.n_y * L.run * columns_visited(read, L.groups, n.n_x);
     const int64_t angle_sets = (n.angles + lanes - 1) / lanes;
     const int64_t most_parts = by_angles ? bin_parts_at_most(L.nbins) : 1;
-    const int threads = worth_parallel(work) ? threads_for(double(angle_sets) * blocks * most_parts) : 1;
+    // Each stored value costs more than an addition (in the 2-D types' third
+    // pass, which adds one value a row, several times more).
+    double stored_values = 0;
+    for (int64_t l = 0; l < n.angles; ++l) stored_values += stored ? double(stored[l].length()) : double(L.nbins);
+    stored_values *= double(L.groups) * double(L.run);
+    const int threads =
+        worth_parallel(work, stored_values) ? threads_for(double(angle_sets) * blocks * most_parts) : 1;
     const int64_t parts = by_angles ? bin_parts(angle_sets, threads, L.nbins) : 1;
     // Where angles are taken together, an item is a range of the pairs
     // (block, angle), block outer: a block's rows of one angle are the same
@@ -612,10 +618,15 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         }
     };
     // The threads take the items as they come free (a thread whose core is
-    // taken holds up no other's share). Where a strip serves a row of
-    // slices (short runs), or a tile a row of angles (side by side), each
-    // takes a few in a row, the strip or the tile made once.
-    const int64_t in_a_row = by_column || all_angles || L.run >= 8 ? 1 : std::max<int64_t>(1, items / (4 * threads));
+    // taken holds up no other's share), items of little work (the 2-D
+    // types' third pass: 2048 of 32 values) a few in a row, so that they
+    // do not queue for the next. Where a strip serves a row of slices
+    // (short runs), or a tile a row of angles (side by side), each takes a
+    // few in a row, the strip or the tile made once.
+    const int64_t a_quarter_share = std::max<int64_t>(1, items / (4 * threads));
+    const int64_t in_a_row = by_column || all_angles || L.run >= 8
+        ? std::min(a_quarter_share, std::max<int64_t>(1, int64_t(16384.0 * double(items) / std::max(work, 1.0))))
+        : a_quarter_share;
     const int64_t before = prepare.items + strips;
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
