@@ -33,16 +33,16 @@ TEST(Interrupt, EndsTheCallCleanlyInEveryPass) {
 }
 
 // The host's time limit on calls (what bounds fuzzed calls) interrupts a
-// call that runs longer, for that call alone.
+// call that runs longer, for that call alone. A microsecond has passed by
+// the first check of any call, however fast the machine.
 TEST(Interrupt, EndsCallsOverTheHostsTimeLimit) {
     for (const std::string& m : embedded::module_names()) {
-        // A 4-D image of side 48: tens of milliseconds of passes.
-        const scalars s = {8, 8, 8, 0.1, 0.2, 0.3, 48, 24.5, 1};
-        auto in = make_inputs(test_sinogram(8 * 8 * 8 * 48), s, module_class(m), module_class(m));
+        const scalars s = {3, 2, 4, 0.1, 0.2, 0.3, 9, 5, 1};
+        auto in = make_inputs(test_sinogram(3 * 2 * 4 * 9), s, module_class(m), module_class(m));
         const long live = embedded::live_arrays();
-        embedded::interrupt_calls_after(std::chrono::milliseconds(1));
+        embedded::interrupt_calls_after(std::chrono::microseconds(1));
         const embedded::call_result r = call(m, in);
-        embedded::interrupt_calls_after(std::chrono::milliseconds(0));
+        embedded::interrupt_calls_after(std::chrono::nanoseconds(0));
         EXPECT_TRUE(r.failed) << m;
         EXPECT_EQ(r.message, "The call was interrupted.");
         EXPECT_TRUE(r.outputs.empty());

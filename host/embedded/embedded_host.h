@@ -114,7 +114,7 @@ void interrupt_at_text(long k);
 // Raises the interrupt flag when a call has run `limit` (0 turns it off), at
 // the call's next check: a bound on fuzzed calls, whose counts can ask for
 // much work of little data.
-void interrupt_calls_after(std::chrono::milliseconds limit);
+void interrupt_calls_after(std::chrono::nanoseconds limit);
 
 // Raises the interrupt flag now; safe in a signal handler. The running call
 // ends at its next check with "The call was interrupted.".

@@ -37,7 +37,9 @@ void interrupt_at_text(long k) {
 
 void request_interrupt() { interrupt_flag = 1; }
 
-void interrupt_calls_after(std::chrono::milliseconds limit) { longest_call = limit; }
+void interrupt_calls_after(std::chrono::nanoseconds limit) {
+    longest_call = std::chrono::duration_cast<call_clock::duration>(limit);
+}
 
 void start_call_clock() {
     if (longest_call.count() > 0) call_deadline = (call_clock::now() + longest_call).time_since_epoch().count();
