@@ -15,13 +15,14 @@ namespace {
 template <class T>
 using vec = host::buffer<T>;
 
-// body(i) for every i in [0, n), on all threads where n is large enough:
-// each i is independent of the others, so the values are the same at any
-// thread count (a 4-D image of side 32 took 0.7 ms a loop on one thread,
-// some 40 % of a CGLS iteration at 15 threads).
+// body(i) for every i in [0, n), on all threads where the n bodies of
+// `per_item` inner iterations each are work enough: each i is independent
+// of the others, so the values are the same at any thread count (a 4-D
+// image of side 32 took 0.7 ms a loop on one thread, some 40 % of a CGLS
+// iteration at 15 threads).
 template <class Body>
-void each_value(int64_t n, Body&& body) {
-    const bool parallel = worth_parallel(double(n));
+void each_value(int64_t n, Body&& body, double per_item = 1) {
+    const bool parallel = worth_parallel(double(n) * per_item);
 #pragma omp parallel for schedule(static) if (parallel) num_threads(threads_for(double(n)))
     for (int64_t i = 0; i < n; ++i) body(i);
 }
@@ -37,7 +38,7 @@ double dot(const T* a, const T* b, int64_t n) {
         double part = 0;
         for (int64_t i = k * dot_block; i < std::min(n, (k + 1) * dot_block); ++i) part += double(a[i]) * double(b[i]);
         parts[size_t(k)] = part;
-    });
+    }, double(dot_block));
     double sum = 0;
     for (int64_t k = 0; k < blocks; ++k) sum += parts[size_t(k)];
     return sum;

@@ -406,10 +406,12 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     const double work = double(n.angles) * n.n_y * L.run * columns_visited(read, L.groups, n.n_x);
     const int64_t angle_sets = (n.angles + lanes - 1) / lanes;
     const int64_t most_parts = by_angles ? bin_parts_at_most(L.nbins) : 1;
+    // The bins of each angle's rows that the pass stores.
+    auto kept = [&](int64_t l) { return stored ? stored[l] : position_span{1, int32_t(L.nbins)}; };
     // Each stored value costs more than an addition (in the 2-D types' third
     // pass, which adds one value a row, several times more).
     double stored_values = 0;
-    for (int64_t l = 0; l < n.angles; ++l) stored_values += stored ? double(stored[l].length()) : double(L.nbins);
+    for (int64_t l = 0; l < n.angles; ++l) stored_values += double(kept(l).length());
     stored_values *= double(L.groups) * double(L.run);
     const int threads =
         worth_parallel(work, stored_values) ? threads_for(double(angle_sets) * blocks * most_parts) : 1;
@@ -456,7 +458,6 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         return ix_end > ix_first ? reach_of(index + ix_first * n.n_y, (ix_end - ix_first) * n.n_y)
                                  : no_positions;
     };
-    auto kept = [&](int64_t l) { return stored ? stored[l] : position_span{1, int32_t(L.nbins)}; };
 
     // One block of a run of slice g, for angles l_first .. l_end - 1: the
     // sums of each angle apart, each taking the positions in the same order
@@ -623,10 +624,9 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // do not queue for the next. Where a strip serves a row of slices
     // (short runs), or a tile a row of angles (side by side), each takes a
     // few in a row, the strip or the tile made once.
-    const int64_t a_quarter_share = std::max<int64_t>(1, items / (4 * threads));
     const int64_t in_a_row = by_column || all_angles || L.run >= 8
-        ? std::min(a_quarter_share, std::max<int64_t>(1, int64_t(16384.0 * double(items) / std::max(work, 1.0))))
-        : a_quarter_share;
+        ? chunk_for(double(items), threads, std::max<int64_t>(1, int64_t(16384.0 * double(items) / std::max(work, 1.0))))
+        : std::max<int64_t>(1, items / (4 * threads));
     const int64_t before = prepare.items + strips;
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
