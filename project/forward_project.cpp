@@ -14,6 +14,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // The backprojection, with interp_l(r, t) the two-bin interpolation of row
@@ -71,7 +72,8 @@ namespace {
 // What a pass holds: its strips of cells (each thread's, one column where
 // the pass has one slice; or every angle's, shared), each thread's sums
 // and, where slices of a run of one are taken side by side, their values
-// (in_bytes each).
+// (in_bytes each) in tiles: each thread's, or every block's where they are
+// shared.
 double pass_bytes(double groups, double angles, double n_x, double n_y, double run, double nb, int threads,
                   double in_bytes) {
     const bool all_angles = angles_together(int64_t(run), int64_t(angles), int64_t(n_x * n_y));
@@ -80,7 +82,9 @@ double pass_bytes(double groups, double angles, double n_x, double n_y, double r
     const bool shared = strips_shared(all_angles, side_by_side, int64_t(groups), int64_t(angles), int64_t(cells));
     const double strips = shared ? (8.0 * cells + 16.0) * angles : 8.0 * cells * threads;  // and each angle's reach
     const double sums = 8.0 * nb * (side_by_side ? lanes : all_angles ? angles * run_block : std::min(run, double(run_chunk)));
-    return strips + threads * (sums + (side_by_side ? in_bytes * lanes * cells : 0.0));
+    const double tile = in_bytes * lanes * cells, every_block = std::ceil(groups / lanes) * tile;
+    const double tiles = !side_by_side ? 0.0 : std::max(threads * tile, every_block <= extra_buffer_bytes ? every_block : 0.0);
+    return strips + threads * sums + tiles;
 }
 
 }  // namespace

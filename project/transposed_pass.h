@@ -84,17 +84,31 @@ inline int64_t bin_parts(int64_t angle_sets, int threads, int64_t nbins) {
 }
 
 // Slices of a run of one (no neighbour next to them in memory) are formed
-// this many side by side, from a copy of their values in that order.
-inline constexpr int64_t slice_lanes = 8;
+// this many side by side, from a copy of their values in that order: a run
+// long enough to be spread in whole vectors of sums in memory. Eight, held
+// in registers, waited on their one chain of additions per ray: type 14's
+// second pass took twice as long, and 4-D type 1's first nearly so.
+inline constexpr int64_t slice_lanes = 32;
 
 // Whether a pass makes the strips of cells of every angle once, shared by
 // its threads: where it takes its angles together, and where more than
-// one block of slices side by side reads each angle's strip (type 14's
-// second pass, 32 slices: each strip was made again for each of its four
-// blocks, a seventh of the projector's time at one thread), if they fit.
+// one block of slices side by side reads each angle's strip (with blocks
+// of eight slices, each of type 14's second pass's strips was made again
+// for each of its four blocks, a seventh of the projector's time at one
+// thread), if they fit.
 inline bool strips_shared(bool all_angles, bool side_by_side, int64_t groups, int64_t angles, int64_t cells) {
     return all_angles ||
            (side_by_side && groups > slice_lanes && 8.0 * double(angles) * double(cells) <= extra_buffer_bytes);
+}
+
+// Whether the threads of a pass whose slices are taken side by side gather
+// every block's tile once, into tiles they share (`bytes` in all), rather
+// than each its own as it takes a block's angles: where a block's angles
+// make four takes or more, and the tiles fit beside the pass. Each shared
+// tile is gathered in tile_parts parts, each by one thread.
+inline constexpr int64_t tile_parts = 8;
+inline bool shares_tiles(bool side_by_side, int threads, int64_t angles, int64_t in_a_row, double bytes) {
+    return side_by_side && threads > 1 && angles >= 4 * in_a_row && bytes <= extra_buffer_bytes;
 }
 
 // How many of pass 3's slices of the image are copied into its order at a

@@ -326,7 +326,7 @@ inline void gather_run(In* __restrict tile, const In* __restrict column, const p
 // the angle its strip was made for, the bins its rays reach (the sums
 // elsewhere stay zero) and, where slices are taken side by side or a
 // source's runs are gathered, their values (side by side, those of block
-// tile_of).
+// tile_of; none where the tiles are shared).
 template <class In>
 struct row_former {
     int32_t* index;
@@ -437,13 +437,30 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // a column's block of a run into a tile of its own, in the order spread.
     const bool gathered = all_angles && L.in_r != 1;
     const int64_t tile_each = side_by_side ? cells * slice_lanes : gathered ? n.n_y * chunk : 0;
-    host::buffer<In> tiles(size_t(threads * tile_each));
+    // The threads take the items as they come free (a thread whose core is
+    // taken holds up no other's share), items of little work (the 2-D
+    // types' third pass: 2048 of 32 values) a few in a row, so that they
+    // do not queue for the next. Where a strip serves a row of slices
+    // (short runs), or a tile a row of angles (side by side), each takes a
+    // few in a row, the strip or the tile made once.
+    const int64_t in_a_row = by_column || all_angles || L.run >= 8
+        ? chunk_for(double(items), threads, std::max<int64_t>(1, int64_t(16384.0 * double(items) / std::max(work, 1.0))))
+        : std::max<int64_t>(1, items / (4 * threads));
+    // Slices side by side whose block's angles make several takes would
+    // gather the block's tile once in each (at 15 threads type 14's second
+    // pass, one block whose 32 angles all the threads share, and 4-D type
+    // 1's first took twice to 2.5 times as long): there the threads gather
+    // every block's tile once, in parts, into tiles they share.
+    const bool tiles_shared =
+        shares_tiles(side_by_side, threads, n.angles, in_a_row, double(blocks * tile_each) * double(sizeof(In)));
+    const int64_t tile_items = tiles_shared ? blocks * tile_parts : 0;
+    host::buffer<In> tiles(size_t((tiles_shared ? blocks : threads) * tile_each));
     // With long runs a thread takes a slice's angles one after another, so
     // that the slice stays in its cache; remaking the strip for each angle
     // costs little beside the run's work. Slices side by side are taken so
     // too, a few in a row: a thread keeps their tile for the angles it takes
-    // of them, as gathering it (eight values a cell) costs several times
-    // remaking a strip. With other short runs it takes a strip's slices one
+    // of them, as gathering it (a value of each slice a cell) costs
+    // several times remaking a strip. With other short runs it takes a strip's slices one
     // after another instead, making each strip once.
     const bool slices_outer = L.run >= 8 || side_by_side;
     // The strips hold only the x positions some slice reads: none when no
@@ -579,12 +596,13 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
             const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
             clear_sums(f.acc, chunk, f.touched);
             if (ix_to > ix_from) {
-                if (f.tile_of != block) gather_slices(f.tile, in, L, read, g, width, n.n_y, ix_from, ix_to);
+                const In* tile = tiles_shared ? tiles.data() + block * tile_each : f.tile;
+                if (!tiles_shared && f.tile_of != block) gather_slices(f.tile, in, L, read, g, width, n.n_y, ix_from, ix_to);
                 f.tile_of = block;
                 // The tile holds the positions in the order they are visited
                 // (ix outer, iy inner): one column of them all.
                 spread_columns(f.acc, chunk, f.index + ix_from * n.n_y, f.weight + ix_from * n.n_y,
-                               (ix_to - ix_from) * n.n_y, f.tile + ix_from * n.n_y * slice_lanes, slice_lanes);
+                               (ix_to - ix_from) * n.n_y, tile + ix_from * n.n_y * slice_lanes, slice_lanes);
             }
             store_rows(out, L.row_at(g, l), L.out_b, L.out_g, kept(l), f.touched, f.acc, chunk, width);
             return;
@@ -618,15 +636,15 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
             store_rows(out, dst + first, L.out_b, 1, kept(l), f.touched, f.acc, count, count);
         }
     };
-    // The threads take the items as they come free (a thread whose core is
-    // taken holds up no other's share), items of little work (the 2-D
-    // types' third pass: 2048 of 32 values) a few in a row, so that they
-    // do not queue for the next. Where a strip serves a row of slices
-    // (short runs), or a tile a row of angles (side by side), each takes a
-    // few in a row, the strip or the tile made once.
-    const int64_t in_a_row = by_column || all_angles || L.run >= 8
-        ? chunk_for(double(items), threads, std::max<int64_t>(1, int64_t(16384.0 * double(items) / std::max(work, 1.0))))
-        : std::max<int64_t>(1, items / (4 * threads));
+    auto gather_part = [&](int64_t k) {
+        const int64_t block = k / tile_parts, part = k % tile_parts;
+        const int64_t g = block * slice_lanes, width = std::min(slice_lanes, L.groups - g);
+        const position_span positions = read ? reach_of_slices(read, g, width) : position_span{1, int32_t(n.n_x)};
+        const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
+        const int64_t from = ix_from + part * (ix_to - ix_from) / tile_parts;
+        const int64_t to = ix_from + (part + 1) * (ix_to - ix_from) / tile_parts;
+        if (to > from) gather_slices(tiles.data() + block * tile_each, in, L, read, g, width, n.n_y, from, to);
+    };
     const int64_t before = prepare.items + strips;
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
@@ -641,10 +659,15 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
                 strip_reach[size_t(l)] = fill_strip(l, strip_index.data() + l * cells, strip_weight.data() + l * cells);
             }
         }
+        if (tile_items > 0) {
+            // After prepare's items: the source may be one of them.
+#pragma omp for schedule(dynamic)
+            for (int64_t k = 0; k < tile_items; ++k) gather_part(k);
+        }
         const int64_t t = omp_get_thread_num();
         const int64_t own = shared ? 0 : t * cells;
         row_former<In> f{strip_index.data() + own, strip_weight.data() + own, sums.data() + t * sums_each,
-                         tiles.data() + t * tile_each, -1, {}, -1};
+                         tiles_shared ? nullptr : tiles.data() + t * tile_each, -1, {}, -1};
 #pragma omp for schedule(dynamic, in_a_row)
         for (int64_t k = 0; k < items; ++k)
             if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends
