@@ -1,7 +1,8 @@
 // Times the four modules through the embedded host on the standard cases,
 // with every core and with one thread, beside the plain loop nests they are
 // checked against, each pass beside a copy loop over the bytes it reads and
-// writes, rayfold_filter on the same data against the fastest, and
+// writes, each speed-up beside that of arithmetic in each core's cache (the
+// machine's own), rayfold_filter on the same data against the fastest, and
 // the forward projector beside the backprojector it is the transpose of (the
 // same updates, in the other direction), and the solvers on a small case.
 // Reports wall time, voxel-angle updates per second (the inner iterations of
@@ -116,6 +117,40 @@ double copy_loop_seconds(double read, double written, int threads, int repeat) {
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     if (kept == 0x9e3779b9u) std::printf(" ");  // keeps the reads
+    return best;
+}
+
+// Arithmetic that stays in each core's first-level cache, in items taken
+// as they come free (as the passes take theirs): each item adds a row of
+// products into a sum row of its own thread's, over and over; the same work
+// whatever the thread count, its best time of `repeat`. Its speed-up from
+// one thread to all is what the machine itself gives work that neither
+// shares nor waits for memory: a core's clock under full load against one
+// core's alone and, on a virtual machine, the share of each core its
+// threads really get. Timed just before a module's calls at the same thread
+// count, as the machine's speed drifts from second to second.
+double compute_loop_seconds(int threads, int repeat) {
+    constexpr int items = 240, length = 2048, sweeps = 100;
+    double best = 1e300, folded = 0;
+    for (int rep = 0; rep < repeat; ++rep) {
+        const auto t0 = std::chrono::steady_clock::now();
+#pragma omp parallel num_threads(threads) reduction(+ : folded)
+        {
+            std::vector<double> row(length, 1.0), sums(length + 1, 0.0);
+#pragma omp for schedule(dynamic)
+            for (int k = 0; k < items; ++k)
+                for (int r = 0; r < sweeps; ++r) {
+                    const double w = 0.25 + 1e-9 * (r + k);
+                    for (int i = 0; i < length; ++i) {
+                        sums[size_t(i)] += (1.0 - w) * row[size_t(i)];
+                        sums[size_t(i) + 1] += w * row[size_t(i)];
+                    }
+                }
+            folded += sums[length / 2];
+        }
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (folded == 0.5) std::printf(" ");  // keeps the sums
     return best;
 }
 
@@ -443,8 +478,10 @@ int main(int argc, char** argv) {
             const double baseline = facts.entry == embedded::binding::lower ? plain_lut : single ? plain_d32 : plain_d64;
 
             double* per_thread = times[m];
+            double compute[2];  // the compute loop's, [all cores, one thread]
             for (int t : {cores, 1}) {
                 omp_set_num_threads(t);
+                compute[t == 1] = compute_loop_seconds(t, repeat);
                 size_t peak = 0;
                 pass_clock clock, best_clock;
                 double best_call = 1e300;
@@ -466,7 +503,9 @@ int main(int argc, char** argv) {
                 per_thread[t == 1] = s;
                 fastest.heard(m, single, t == 1, s);
             }
-            std::printf("  %-26s speed-up with %d threads: x%.1f\n", m, cores, per_thread[1] / per_thread[0]);
+            const double speed_up = per_thread[1] / per_thread[0], machine = compute[1] / compute[0];
+            std::printf("  %-26s speed-up with %d threads: x%.1f; the compute loop's beside it x%.1f, %.2f of it\n", m,
+                        cores, speed_up, machine, speed_up / machine);
         }
         time_filter(dir, c, sino_f, sino_d, cores, repeat, fastest);
         time_projector(dir, c, cores, repeat, ups, times);
