@@ -51,6 +51,17 @@ struct pass_layout {
     }
 };
 
+// Where one ray's two bins are added to one after the other in memory,
+// and the next ray's often overlap them, the two additions are kept apart:
+// made as one pair of lanes, their store could not be forwarded to the next
+// ray's pair of loads, which overlaps it by one lane, and each waited for it
+// to reach the cache (the 2-D first pass took a fifth longer).
+#if defined(__GNUC__) && !defined(__clang__)
+#define RAYFOLD_UNPAIRED __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define RAYFOLD_UNPAIRED
+#endif
+
 // A run is formed this many slices at a time, so that their sums stay in cache.
 inline constexpr int64_t run_chunk = 64;
 

@@ -167,7 +167,7 @@ inline void spread_column(double* __restrict acc, int64_t count, const int32_t* 
 // branches, taken at random along a column, cost more than they save); each
 // sum takes the same additions in the same order as when spread alone.
 template <int A, class In>
-inline void spread_angles(double* __restrict acc, int64_t acc_l, const int32_t* index, const float* weight,
+RAYFOLD_UNPAIRED inline void spread_angles(double* __restrict acc, int64_t acc_l, const int32_t* index, const float* weight,
                           int64_t cells_l, int64_t n_y, const In* __restrict src, int64_t in_y) {
     for (int64_t iy = 0; iy < n_y; ++iy) {
         const double value = src[iy * in_y];
