@@ -83,7 +83,8 @@ double pass_bytes(double groups, double angles, double n_x, double n_y, double r
     const double strips = shared ? (8.0 * cells + 16.0) * angles : 8.0 * cells * threads;  // and each angle's reach
     const double sums = 8.0 * nb * (side_by_side ? lanes : all_angles ? angles * run_block : std::min(run, double(run_chunk)));
     const double tile = in_bytes * lanes * cells, every_block = std::ceil(groups / lanes) * tile;
-    const double tiles = !side_by_side ? 0.0 : std::max(threads * tile, every_block <= extra_buffer_bytes ? every_block : 0.0);
+    const double tiles =
+        side_by_side ? std::max(threads * tile, every_block <= extra_buffer_bytes ? every_block : 0.0) : 0.0;
     return strips + threads * sums + tiles;
 }
 

@@ -167,8 +167,9 @@ inline void spread_column(double* __restrict acc, int64_t count, const int32_t* 
 // branches, taken at random along a column, cost more than they save); each
 // sum takes the same additions in the same order as when spread alone.
 template <int A, class In>
-RAYFOLD_UNPAIRED inline void spread_angles(double* __restrict acc, int64_t acc_l, const int32_t* index, const float* weight,
-                          int64_t cells_l, int64_t n_y, const In* __restrict src, int64_t in_y) {
+RAYFOLD_UNPAIRED inline void spread_angles(double* __restrict acc, int64_t acc_l, const int32_t* index,
+                                           const float* weight, int64_t cells_l, int64_t n_y,
+                                           const In* __restrict src, int64_t in_y) {
     for (int64_t iy = 0; iy < n_y; ++iy) {
         const double value = src[iy * in_y];
         for (int a = 0; a < A; ++a) {
@@ -460,8 +461,8 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // costs little beside the run's work. Slices side by side are taken so
     // too, a few in a row: a thread keeps their tile for the angles it takes
     // of them, as gathering it (a value of each slice a cell) costs
-    // several times remaking a strip. With other short runs it takes a strip's slices one
-    // after another instead, making each strip once.
+    // several times remaking a strip. With other short runs it takes a
+    // strip's slices one after another instead, making each strip once.
     const bool slices_outer = L.run >= 8 || side_by_side;
     // The strips hold only the x positions some slice reads: none when no
     // ray of the pass before reached the detector (a range from 1 to 0).
@@ -597,7 +598,8 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
             clear_sums(f.acc, chunk, f.touched);
             if (ix_to > ix_from) {
                 const In* tile = tiles_shared ? tiles.data() + block * tile_each : f.tile;
-                if (!tiles_shared && f.tile_of != block) gather_slices(f.tile, in, L, read, g, width, n.n_y, ix_from, ix_to);
+                if (!tiles_shared && f.tile_of != block)
+                    gather_slices(f.tile, in, L, read, g, width, n.n_y, ix_from, ix_to);
                 f.tile_of = block;
                 // The tile holds the positions in the order they are visited
                 // (ix outer, iy inner): one column of them all.
