@@ -470,6 +470,17 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     if (read) columns = reach_of_slices(read, 0, L.groups);
     const column_range stripped = columns_read(columns, n.n_x);
     const int64_t ix_first = stripped.from, ix_end = stripped.to;
+    // Block `block` of slices side by side: its first slice, how many it
+    // holds, and the columns they read.
+    struct slice_block {
+        int64_t g, width;
+        column_range columns;
+    };
+    auto block_of = [&](int64_t block) {
+        const int64_t g = block * slice_lanes, width = std::min(slice_lanes, L.groups - g);
+        const position_span positions = read ? reach_of_slices(read, g, width) : position_span{1, int32_t(n.n_x)};
+        return slice_block{g, width, columns_read(positions, n.n_x)};
+    };
     auto fill_strip = [&](int64_t l, int32_t* index, float* weight) {
         for (int64_t ix = ix_first; ix < ix_end; ++ix)
             fill_column(rays, geometry, n.n_y, l, ix, index + ix * n.n_y, weight + ix * n.n_y);
@@ -592,15 +603,17 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
             f.filled = l;
         }
         if (side_by_side) {
-            const int64_t g = block * slice_lanes, width = std::min(slice_lanes, L.groups - g);
-            const position_span positions = read ? reach_of_slices(read, g, width) : position_span{1, int32_t(n.n_x)};
-            const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
+            const slice_block b = block_of(block);
+            const int64_t g = b.g, width = b.width, ix_from = b.columns.from, ix_to = b.columns.to;
             clear_sums(f.acc, chunk, f.touched);
             if (ix_to > ix_from) {
-                const In* tile = tiles_shared ? tiles.data() + block * tile_each : f.tile;
-                if (!tiles_shared && f.tile_of != block)
+                const In* tile = f.tile;
+                if (tiles_shared) {
+                    tile = tiles.data() + block * tile_each;
+                } else if (f.tile_of != block) {
                     gather_slices(f.tile, in, L, read, g, width, n.n_y, ix_from, ix_to);
-                f.tile_of = block;
+                    f.tile_of = block;
+                }
                 // The tile holds the positions in the order they are visited
                 // (ix outer, iy inner): one column of them all.
                 spread_columns(f.acc, chunk, f.index + ix_from * n.n_y, f.weight + ix_from * n.n_y,
@@ -640,12 +653,11 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     };
     auto gather_part = [&](int64_t k) {
         const int64_t block = k / tile_parts, part = k % tile_parts;
-        const int64_t g = block * slice_lanes, width = std::min(slice_lanes, L.groups - g);
-        const position_span positions = read ? reach_of_slices(read, g, width) : position_span{1, int32_t(n.n_x)};
-        const auto [ix_from, ix_to] = columns_read(positions, n.n_x);
-        const int64_t from = ix_from + part * (ix_to - ix_from) / tile_parts;
-        const int64_t to = ix_from + (part + 1) * (ix_to - ix_from) / tile_parts;
-        if (to > from) gather_slices(tiles.data() + block * tile_each, in, L, read, g, width, n.n_y, from, to);
+        const slice_block b = block_of(block);
+        const int64_t length = b.columns.to - b.columns.from;
+        const int64_t from = b.columns.from + part * length / tile_parts;
+        const int64_t to = b.columns.from + (part + 1) * length / tile_parts;
+        if (to > from) gather_slices(tiles.data() + block * tile_each, in, L, read, b.g, b.width, n.n_y, from, to);
     };
     const int64_t before = prepare.items + strips;
 #pragma omp parallel num_threads(threads) if (threads > 1)
