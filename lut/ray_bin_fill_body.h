@@ -32,9 +32,10 @@ inline float position_offset(int64_t position, float centre) { return fl(double(
 // fl(offset * factor): one of the two terms of t.
 inline float ray_term(float offset, float factor) { return fl(double(offset) * double(factor)); }
 
-// The cell of the ray whose terms are fl(dx * first) and fl(dy * second).
-inline ray_cell ray_cell_at(const ray_angle a, float x_term, float y_term) {
-    const double t = fl(double(x_term) + double(y_term));
+// The cell of the ray whose terms are fl(dx * first) and fl(dy * second)
+// (32-bit values, given widened or not).
+inline ray_cell ray_cell_at(const ray_angle a, double x_term, double y_term) {
+    const double t = fl(x_term + y_term);
     const double t_shift = fl(t + a.d);
     // |t| < d (a NaN fails) and 1 <= floor(t') <= nbins - 1, i.e. 1 <= t' < nbins.
     const bool hit = (std::fabs(t) < a.d) & (t_shift >= 1.0) & (t_shift < a.top);
@@ -44,27 +45,46 @@ inline ray_cell ray_cell_at(const ray_angle a, float x_term, float y_term) {
     return {(h + a.offset) & -static_cast<int32_t>(hit), fl(kept_or_zero(t_shift - double(h), hit))};
 }
 
+// The positions along the faster axis at angle l (from 1): the term of
+// position inner (from 0), fl(offset * factor), is the same for every
+// position of the slower axis.
+struct along_axis {
+    int64_t first;
+    float centre, factor;
+    float term(int32_t inner) const { return ray_term(position_offset(first + inner, centre), factor); }
+};
+inline along_axis along_axis_of(const ray_geometry& g, int32_t l) {
+    return g.run == table_run::along_x ? along_axis{g.x.first, g.x_centre, g.first_table[l - 1]}
+                                       : along_axis{g.y.first, g.y_centre, g.second_table[l - 1]};
+}
+
 // The cells of positions [from, to) along the faster axis (from 0), each at
-// its own place in index and weight.
-inline void fill_cells_part(const ray_geometry& g, int64_t outer, int32_t l, int32_t from, int32_t to,
-                            int32_t* __restrict index, float* __restrict weight) {
+// its own place in index and weight, the term of position inner being
+// term_of(inner).
+template <class TermOf>
+inline void fill_cells_by(const ray_geometry& g, int64_t outer, int32_t l, int32_t from, int32_t to,
+                          int32_t* __restrict index, float* __restrict weight, TermOf term_of) {
     const bool x_fast = g.run == table_run::along_x;
     const ray_angle a = ray_angle_of(g, l);
     const float first = g.first_table[l - 1], second = g.second_table[l - 1];
-    const position_span along = x_fast ? g.x : g.y;
-    const float along_centre = x_fast ? g.x_centre : g.y_centre, along_factor = x_fast ? first : second;
     const float fixed_term = x_fast ? ray_term(position_offset(g.y.first + outer - 1, g.y_centre), second)
                                     : ray_term(position_offset(g.x.first + outer - 1, g.x_centre), first);
     // One loop for each order of the terms, so that neither chooses per cell.
     auto fill = [&](auto cell_of) {
         for (int32_t inner = from; inner < to; ++inner) {
-            const ray_cell c = cell_of(ray_term(position_offset(along.first + inner, along_centre), along_factor));
+            const ray_cell c = cell_of(term_of(inner));
             weight[inner] = c.weight;
             index[inner] = c.index;
         }
     };
-    if (x_fast) fill([&](float term) { return ray_cell_at(a, term, fixed_term); });
-    else fill([&](float term) { return ray_cell_at(a, fixed_term, term); });
+    if (x_fast) fill([&](double term) { return ray_cell_at(a, term, fixed_term); });
+    else fill([&](double term) { return ray_cell_at(a, fixed_term, term); });
+}
+
+inline void fill_cells_part(const ray_geometry& g, int64_t outer, int32_t l, int32_t from, int32_t to,
+                            int32_t* __restrict index, float* __restrict weight) {
+    const along_axis along = along_axis_of(g, l);
+    fill_cells_by(g, outer, l, from, to, index, weight, [=](int32_t inner) { return along.term(inner); });
 }
 
 inline void fill_cells(const ray_geometry& g, int64_t outer, int32_t l, int32_t* __restrict index,

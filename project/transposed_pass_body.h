@@ -8,27 +8,65 @@
 // The cells of positions [from, to) of column ix (from 0) of a pass at
 // angle l (from 0), the very bins and weights of the backprojector:
 // position iy at index[iy] and weight[iy]. Formed here, at the passes'
-// vector width.
+// vector width. A pass that forms many columns of the same angles gives
+// the terms of the positions along the column (column_terms), the same in
+// every column, made once.
 inline void fill_column_part(const lut_rays&, const ray_geometry& g, int64_t l, int64_t ix, int64_t from, int64_t to,
                              int32_t* __restrict index, float* __restrict weight) {
     fill_cells_part(g, ix + 1, int32_t(l + 1), int32_t(from), int32_t(to), index, weight);
 }
 
+inline void column_terms(const lut_rays&, const ray_geometry& g, int64_t l, int64_t n_y, double* __restrict terms) {
+    const along_axis along = along_axis_of(g, int32_t(l + 1));
+    for (int32_t iy = 0; iy < int32_t(n_y); ++iy) terms[iy] = along.term(iy);
+}
+
+inline void fill_column_part(const lut_rays&, const ray_geometry& g, int64_t l, int64_t ix, int64_t from, int64_t to,
+                             const double* __restrict terms, int32_t* __restrict index, float* __restrict weight) {
+    fill_cells_by(g, ix + 1, int32_t(l + 1), int32_t(from), int32_t(to), index, weight,
+                  [=](int32_t iy) { return terms[iy]; });
+}
+
+// A direct pass's offset dy of position iy, rounded as its passes round it.
+inline double direct_dy(const direct_rays& rays, const direct_pass_geometry& g, int32_t iy) {
+    return rounded_in_double_build<double>(double(int32_t(g.y_first) + iy) - rays.s.c);
+}
+
 // The weight pos - ib is exact in 32 bits: pos is a 32-bit float in [1, N)
-// and ib its whole part.
-inline void fill_column_part(const direct_rays& rays, const direct_pass_geometry& g, int64_t l, int64_t ix,
-                             int64_t from, int64_t to, int32_t* __restrict index, float* __restrict weight) {
-    const double first = g.first[l], second = g.second[l], c = rays.s.c, Z = g.Z;
-    const int32_t y_first = int32_t(g.y_first), N = rays.s.N;
-    const double dx = rounded_in_double_build<double>(double(g.x_first + ix) - c);
+// and ib its whole part. term_of(iy) is dy * second of angle l.
+template <class TermOf>
+inline void fill_direct_column(const direct_rays& rays, const direct_pass_geometry& g, int64_t l, int64_t ix,
+                               int64_t from, int64_t to, int32_t* __restrict index, float* __restrict weight,
+                               TermOf term_of) {
+    const double first = g.first[l], Z = g.Z;
+    const int32_t N = rays.s.N;
+    const double dx = rounded_in_double_build<double>(double(g.x_first + ix) - rays.s.c);
     // Positions are 32-bit: from int32_t the loop vectorises without 64-bit integer conversions.
     for (int32_t iy = int32_t(from); iy < int32_t(to); ++iy) {
-        const double dy = rounded_in_double_build<double>(double(y_first + iy) - c);
-        const bin_position b = locate_bin<double>(dx * first + dy * second, Z, N);
+        const bin_position b = locate_bin<double>(dx * first + term_of(iy), Z, N);
         // Without branches, so that the loop vectorises.
         index[iy] = b.ib & -int32_t(b.hit);
         weight[iy] = kept_or_zero(float(b.w), b.hit);
     }
+}
+
+inline void fill_column_part(const direct_rays& rays, const direct_pass_geometry& g, int64_t l, int64_t ix,
+                             int64_t from, int64_t to, int32_t* __restrict index, float* __restrict weight) {
+    const double second = g.second[l];
+    fill_direct_column(rays, g, l, ix, from, to, index, weight,
+                       [&](int32_t iy) { return direct_dy(rays, g, iy) * second; });
+}
+
+inline void column_terms(const direct_rays& rays, const direct_pass_geometry& g, int64_t l, int64_t n_y,
+                         double* __restrict terms) {
+    const double second = g.second[l];
+    for (int32_t iy = 0; iy < int32_t(n_y); ++iy) terms[iy] = direct_dy(rays, g, iy) * second;
+}
+
+inline void fill_column_part(const direct_rays& rays, const direct_pass_geometry& g, int64_t l, int64_t ix,
+                             int64_t from, int64_t to, const double* __restrict terms, int32_t* __restrict index,
+                             float* __restrict weight) {
+    fill_direct_column(rays, g, l, ix, from, to, index, weight, [=](int32_t iy) { return terms[iy]; });
 }
 
 // The cells of the whole column, n_y positions.
@@ -327,7 +365,8 @@ inline void gather_run(In* __restrict tile, const In* __restrict column, const p
 // the angle its strip was made for, the bins its rays reach (the sums
 // elsewhere stay zero) and, where slices are taken side by side or a
 // source's runs are gathered, their values (side by side, those of block
-// tile_of; none where the tiles are shared).
+// tile_of; none where the tiles are shared) and, where a slice is taken
+// angle_lanes angles at a time, the terms of their columns' positions.
 template <class In>
 struct row_former {
     int32_t* index;
@@ -337,6 +376,7 @@ struct row_former {
     int64_t filled;
     position_span touched;
     int64_t tile_of;
+    double* terms;
 };
 
 // The x positions slices g .. g + width - 1 read together (a range from 1
@@ -456,6 +496,8 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         shares_tiles(side_by_side, threads, n.angles, in_a_row, double(blocks * tile_each) * double(sizeof(In)));
     const int64_t tile_items = tiles_shared ? blocks * tile_parts : 0;
     host::buffer<In> tiles(size_t((tiles_shared ? blocks : threads) * tile_each));
+    const int64_t terms_each = by_angles ? angle_lanes * n.n_y : 0;
+    host::buffer<double> terms(size_t(threads * terms_each));
     // With long runs a thread takes a slice's angles one after another, so
     // that the slice stays in its cache; remaking the strip for each angle
     // costs little beside the run's work. Slices side by side are taken so
@@ -543,11 +585,12 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         position_span touched[angle_lanes];
         std::fill(touched, touched + angle_lanes, no_positions);
         const In* src = in + L.source_at(0);
+        for (int64_t a = 0; a < m; ++a) column_terms(rays, geometry, l_first + a, n.n_y, f.terms + a * n.n_y);
         // Angle a's cells of positions [rows.from, rows.to) made and spread alone.
         auto spread_alone = [&](int64_t a, int64_t ix, row_range rows) {
             int32_t* index = f.index + a * n.n_y;
             float* weight = f.weight + a * n.n_y;
-            fill_column_part(rays, geometry, l_first + a, ix, rows.from, rows.to, index, weight);
+            fill_column_part(rays, geometry, l_first + a, ix, rows.from, rows.to, f.terms + a * n.n_y, index, weight);
             clear_to(f.acc + a * row, 1, touched[a], reach_of(index + rows.from, rows.to - rows.from));
             spread_angles<1>(f.acc + a * row, row, index + rows.from, weight + rows.from, n.n_y, rows.to - rows.from,
                              src + ix * L.in_x + rows.from * L.in_y, L.in_y);
@@ -577,7 +620,8 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
             const int64_t count = rows.to - rows.from;
             for (int64_t a = 0; a < m; ++a) {
                 int32_t* index = f.index + a * n.n_y;
-                fill_column_part(rays, geometry, l_first + a, ix, rows.from, rows.to, index, f.weight + a * n.n_y);
+                fill_column_part(rays, geometry, l_first + a, ix, rows.from, rows.to, f.terms + a * n.n_y, index,
+                                 f.weight + a * n.n_y);
                 clear_to(f.acc + a * row, 1, touched[a], reach_of(index + rows.from, count));
             }
             spread_angles<angle_lanes>(f.acc, row, f.index + rows.from, f.weight + rows.from, n.n_y, count,
@@ -681,7 +725,8 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         const int64_t t = omp_get_thread_num();
         const int64_t own = shared ? 0 : t * cells;
         row_former<In> f{strip_index.data() + own, strip_weight.data() + own, sums.data() + t * sums_each,
-                         tiles_shared ? nullptr : tiles.data() + t * tile_each, -1, {}, -1};
+                         tiles_shared ? nullptr : tiles.data() + t * tile_each, -1, {}, -1,
+                         terms.data() + t * terms_each};
 #pragma omp for schedule(dynamic, in_a_row)
         for (int64_t k = 0; k < items; ++k)
             if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends
