@@ -78,6 +78,47 @@ inline bool angles_together(int64_t run, int64_t angles, int64_t cells) {
     return run >= 8 && 8.0 * double(angles) * double(cells) <= extra_buffer_bytes;
 }
 
+inline int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+// Where each range of a pass's pairs (block, angle), block outer, gathers
+// every block it takes up, a block's gather costs about as much as
+// spreading it for this many angles (type 14's third pass at 15 threads:
+// 0.3 to 0.5 ms a block, some 0.2 ms an angle; of the ratios tried, 1.5
+// made the pass a tenth faster than equal ranges, 2.5 and 4 less so).
+inline constexpr double gather_angles = 1.5;
+
+// Cuts `pairs` pairs, `per_block` to a block, into at most `ranges`
+// ranges, each costing one for each of its pairs and `gather` for each
+// block it takes up, such that the dearest costs least: range k is
+// [first[k], first[k + 1]). Returns their count. (Equal ranges of pairs
+// left the three that straddle two blocks a third dearer than the rest.)
+inline int64_t even_cost_ranges(int64_t pairs, int64_t per_block, int64_t ranges, double gather, int64_t* first) {
+    // The ranges that the greedy cut with at most `most` a range makes.
+    auto cut = [&](double most, int64_t* at) {
+        int64_t count = 0;
+        for (int64_t u = 0; u < pairs;) {
+            if (at) at[count] = u;
+            ++count;
+            double cost = 0;
+            for (;;) {
+                const int64_t left = per_block - u % per_block;
+                const int64_t k = std::clamp<int64_t>(int64_t(std::floor(most - cost - gather)), cost == 0 ? 1 : 0, left);
+                if (k == 0) break;
+                cost += gather + double(k), u += k;
+                if (k < left || u >= pairs) break;
+            }
+        }
+        if (at) at[count] = pairs;
+        return count;
+    };
+    double low = 0, high = double(pairs) + gather * double(ceil_div(pairs, per_block));
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (low + high);
+        (cut(mid, nullptr) <= ranges ? high : low) = mid;
+    }
+    return cut(high, first);
+}
+
 // A single slice of a run of one is formed for this many angles at once,
 // so that the angles' chains of additions overlap.
 inline constexpr int64_t angle_lanes = 4;

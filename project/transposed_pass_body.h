@@ -137,8 +137,6 @@ inline double columns_visited(const position_span* read, int64_t groups, int64_t
     return total;
 }
 
-inline int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
-
 // Widens `cleared`, the bins whose sums are cleared (a whole range), to take
 // in `add`, clearing the sums of the bins it gains.
 inline void clear_to(double* acc, int64_t count, position_span& cleared, const position_span& add) {
@@ -468,7 +466,11 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     // again (at 15 threads a 3-D pass 3 gathered its image eleven times in
     // ranges of three angles).
     const int64_t pairs = blocks * n.angles;
-    const int64_t ranges = blocks >= 4 * threads ? blocks : std::min<int64_t>(pairs, (L.in_r != 1 ? 1 : 4) * threads);
+    int64_t ranges = blocks >= 4 * threads ? blocks : std::min<int64_t>(pairs, (L.in_r != 1 ? 1 : 4) * threads);
+    // Where each range gathers its blocks, the ranges are cut to cost alike.
+    const bool cost_cut = all_angles && L.in_r != 1 && ranges < blocks * n.angles && ranges > 1;
+    host::buffer<int64_t> range_first(size_t(cost_cut ? ranges + 1 : 0));
+    if (cost_cut) ranges = even_cost_ranges(pairs, n.angles, ranges, gather_angles, range_first.data());
     const int64_t items = all_angles ? ranges : angle_sets * blocks * parts;
     host::buffer<int32_t> strip_index(size_t((shared ? n.angles : threads) * cells));
     host::buffer<float> strip_weight(size_t((shared ? n.angles : threads) * cells));
@@ -561,7 +563,9 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     };
     // Range k of the pairs, a block's angles at a time.
     auto form_all = [&](row_former<In>& f, int64_t k) {
-        for (int64_t u = k * pairs / ranges, end = (k + 1) * pairs / ranges; u < end;) {
+        const int64_t from = cost_cut ? range_first[size_t(k)] : k * pairs / ranges;
+        const int64_t end = cost_cut ? range_first[size_t(k + 1)] : (k + 1) * pairs / ranges;
+        for (int64_t u = from; u < end;) {
             const int64_t block = u / n.angles, l_first = u % n.angles;
             const int64_t l_end = std::min(n.angles, l_first + (end - u));
             form_block(f, block, l_first, l_end);
