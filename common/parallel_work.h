@@ -33,6 +33,18 @@ inline int pass_threads() { return std::max(1, std::min(omp_get_max_threads(), o
 // at best and 4 to 16 ms on average, against 1.1 ms after one on 15.
 inline int threads_for(double items) { return items < 2 ? 1 : pass_threads(); }
 
+// Where each of `threads` threads writes a part of one buffer, the parts
+// lie this many elements apart: a part's own, and where there are several,
+// a cache line more, so that no two threads write the same line whatever
+// the buffer's alignment (the host's allocator promises 16 bytes). Where
+// the ends of neighbouring threads' cells and sums shared lines, the
+// projector's 2-D first pass took a tenth longer at 15 threads.
+inline constexpr int64_t line_bytes = 64;
+template <class T>
+inline int64_t thread_stride(int64_t each, int64_t threads) {
+    return threads > 1 ? each + line_bytes / int64_t(sizeof(T)) : each;
+}
+
 // The items a thread takes at a time from a loop of `items` of about equal
 // cost shared out as they come free: up to `most` (each take costs the
 // threads a shared counter), but small enough that every thread gets some

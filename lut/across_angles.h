@@ -49,13 +49,14 @@ template <class Body>
 void each_block(int pass, int64_t outer, int64_t length, int64_t block, int64_t width, bool parallel, Body&& body) {
     const int64_t blocks = block > 0 ? (length + block - 1) / block : 0, units = outer * blocks;
     const int threads = threads_for(double(units));
-    host::buffer<float> scratch(size_t(threads) * size_t(block * width));
+    const int64_t stride = thread_stride<float>(block * width, threads);
+    host::buffer<float> scratch(size_t(threads) * size_t(stride));
     host::pass_begins(pass, units);
 #pragma omp parallel for schedule(dynamic, 1) if (parallel) num_threads(threads)
     for (int64_t u = 0; u < units; ++u) {
         if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
         const int64_t first = (u % blocks) * block + 1;
-        body(scratch.data() + int64_t(omp_get_thread_num()) * block * width, u / blocks, first,
+        body(scratch.data() + int64_t(omp_get_thread_num()) * stride, u / blocks, first,
              std::min(block, length - first + 1));
         host::slice_done();
     }

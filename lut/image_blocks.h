@@ -58,7 +58,8 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
     const double units = double(outer) * n.x3 * blocks;
     const int threads = threads_for(units);
     const int64_t chunk = chunk_for(units, threads, image_chunk);
-    host::buffer<T> scratch(size_t(threads) * size_t(image_block * run));
+    const int64_t stride = thread_stride<T>(image_block * run, threads);
+    host::buffer<T> scratch(size_t(threads) * size_t(stride));
     if (parallel) touch_pages(image, n.image(), threads);
     // A slice done for each block, or for each run of the 2-D types'.
     host::pass_begins(3, along_other ? other : other * n.x3 * blocks);
@@ -71,7 +72,7 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
             for (int64_t block = 0; block < blocks; ++block) {
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                 const int64_t first = block * image_block + 1, count = std::min(image_block, length - first + 1);
-                T* sums = scratch.data() + int64_t(omp_get_thread_num()) * image_block * run;
+                T* sums = scratch.data() + int64_t(omp_get_thread_num()) * stride;
                 for (int64_t q = first; q < first + count; ++q) {
                     if (along_other) form_run(sums + (q - first) * run, run, q, m, int64_t(1));
                     else form_run(sums + (q - first) * run, run, o, m, q);

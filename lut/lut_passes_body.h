@@ -96,12 +96,13 @@ ray_geometry third_geometry(const lut_setup& s) {
 kept_rows second_rows(const lut_setup& s, const pass_shape& n) {
     const ray_geometry g = third_geometry(s);
     const int threads = threads_for(double(n.na));
-    host::buffer<int32_t> index(size_t(threads * n.y3));
-    host::buffer<float> weight(size_t(threads * n.y3));
+    const int64_t stride = thread_stride<int32_t>(n.y3, threads);
+    host::buffer<int32_t> index(size_t(threads * stride));
+    host::buffer<float> weight(size_t(threads * stride));
     return rows_read(n.na, worth_parallel(double(n.na) * n.x3 * n.y3), threads, [&](int64_t a, position_span& kept) {
-        int32_t* h = index.data() + omp_get_thread_num() * n.y3;
+        int32_t* h = index.data() + omp_get_thread_num() * stride;
         for (int64_t m = 1; m <= n.x3; ++m) {
-            fill_cells(g, m, int32_t(a + 1), h, weight.data() + omp_get_thread_num() * n.y3);
+            fill_cells(g, m, int32_t(a + 1), h, weight.data() + omp_get_thread_num() * stride);
             for (int64_t i = 0; i < n.y3; ++i) kept.take(h[i], h[i] >= 1);
         }
     });
@@ -117,15 +118,16 @@ kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k
     host::buffer<position_span> span(size_t(n.np * n.na));
     std::fill(span.data(), span.data() + span.size(), no_positions);
     const int threads = threads_for(double(n.np));
-    host::buffer<int32_t> index(size_t(threads * cells));
-    host::buffer<float> weight(size_t(threads * cells));
+    const int64_t stride = thread_stride<int32_t>(cells, threads);
+    host::buffer<int32_t> index(size_t(threads * stride));
+    host::buffer<float> weight(size_t(threads * stride));
     // Each p has its own groups, so threads never share a span. Its work:
     // the cells along x of each (p, y2), and for each a the positions it keeps.
 #pragma omp parallel for schedule(dynamic, 1) if (worth_parallel(double(n.np) * n.y2 * (cells + n.na * cells))) \
     num_threads(threads)
     for (int64_t p = 1; p <= n.np; ++p) {
-        int32_t* h = index.data() + omp_get_thread_num() * cells;
-        float* w = weight.data() + omp_get_thread_num() * cells;
+        int32_t* h = index.data() + omp_get_thread_num() * stride;
+        float* w = weight.data() + omp_get_thread_num() * stride;
         for (int64_t k = 1; k <= n.y2; ++k) {
             fill_cells(g, k, int32_t(p), h, w);
             for (int64_t a = 1; a <= n.na; ++a) {
@@ -250,9 +252,9 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
     if (n.y1 == 1 && groups > 1) return first_pass_along_x(s, n, k1, sino, t1, v1);
     const double divisor = fl(double(s.ns));
     const bool parallel = worth_parallel(double(k1.rows) * n.y1 * n.ns);  // the work it really does
-    const int64_t strip = n.ns * n.y1;  // the cells of one x
     const int64_t items = n.nb * n.np, chunk = std::max<int64_t>(1, n.np / 2);
     const int64_t threads = parallel ? threads_for(double(items)) : 1;
+    const int64_t strip = thread_stride<int32_t>(n.ns * n.y1, threads);  // the cells of one x (and a line)
     const int64_t strips = groups == 1 ? 0 : threads * strip;  // one group forms its cells in registers
     host::buffer<int32_t> strip_index(static_cast<size_t>(strips));
     host::buffer<float> strip_weight(static_cast<size_t>(strips));

@@ -52,8 +52,11 @@ struct scan_extents {
     double kept_map_bytes() const { return 8.0 * (double(np) * na * x1_kept() + double(na) * x2_kept()) + 16.0 * (double(np) * na + na); }
 
     // The lookup-table module's first table: a strip along y1 per angle and
-    // thread, or where y1 is one position, a run along x per angle for all.
-    double first_table_cells(double threads) const { return double(ns) * (y1 == 1 ? double(nb) : threads * y1); }
+    // thread (each thread's a line of 16 cells apart from the next one's),
+    // or where y1 is one position, a run along x per angle for all.
+    double first_table_cells(double threads) const {
+        return y1 == 1 ? double(ns) * nb : threads * (double(ns) * y1 + (threads > 1 ? 16.0 : 0.0));
+    }
 
     // Inner iterations: each pass visits every target element once per angle of its family.
     double first_pass_work() const { return double(np) * na * y1 * nb * ns; }

@@ -70,22 +70,29 @@ void data_weights(const Rays& rays, T* weights) {
 namespace {
 
 // What a pass holds: its strips of cells (each thread's, one column where
-// the pass has one slice; or every angle's, shared), each thread's sums
-// and, where slices of a run of one are taken side by side, their values
-// (in_bytes each) in tiles: each thread's, or every block's where they are
-// shared.
+// the pass has one slice, of angle_lanes angles where that slice has a run
+// of one; or every angle's, shared), each thread's sums and, where slices
+// of a run of one are taken side by side, their values (in_bytes each) in
+// tiles: each thread's, or every block's where they are shared; where a
+// single slice is taken angle_lanes angles at a time, each thread's terms
+// of their columns. Each thread's part of a buffer lies a line apart from
+// the next one's.
 double pass_bytes(double groups, double angles, double n_x, double n_y, double run, double nb, int threads,
                   double in_bytes) {
     const bool all_angles = angles_together(int64_t(run), int64_t(angles), int64_t(n_x * n_y));
     const bool side_by_side = run == 1 && groups > 1;
-    const double cells = groups == 1 && !all_angles ? n_y : n_x * n_y, lanes = double(slice_lanes);
+    const bool by_angles = groups == 1 && !all_angles && run == 1;
+    const double angle_rows = by_angles ? double(angle_lanes) : 1.0;
+    const double cells = groups == 1 && !all_angles ? angle_rows * n_y : n_x * n_y, lanes = double(slice_lanes);
+    const double pad = threads > 1 ? double(line_bytes) : 0.0;
     const bool shared = strips_shared(all_angles, side_by_side, int64_t(groups), int64_t(angles), int64_t(cells));
-    const double strips = shared ? (8.0 * cells + 16.0) * angles : 8.0 * cells * threads;  // and each angle's reach
-    const double sums = 8.0 * nb * (side_by_side ? lanes : all_angles ? angles * run_block : std::min(run, double(run_chunk)));
+    const double strips = shared ? (8.0 * cells + 16.0) * angles : (8.0 * cells + 2.0 * pad) * threads;  // and each angle's reach
+    const double sums = 8.0 * nb * (side_by_side ? lanes : all_angles ? angles * run_block : angle_rows * std::min(run, double(run_chunk))) + pad;
     const double tile = in_bytes * lanes * cells, every_block = std::ceil(groups / lanes) * tile;
     const double tiles =
-        side_by_side ? std::max(threads * tile, every_block <= extra_buffer_bytes ? every_block : 0.0) : 0.0;
-    return strips + threads * sums + tiles;
+        side_by_side ? std::max(threads * (tile + pad), every_block <= extra_buffer_bytes ? every_block : 0.0) : 0.0;
+    const double terms = by_angles ? threads * (8.0 * cells + pad) : 0.0;
+    return strips + threads * sums + tiles + terms;
 }
 
 }  // namespace
@@ -98,7 +105,7 @@ double forward_project_work_bytes(const scan_extents<double>& e, int element_byt
     const double slice = element_bytes * e.x3 * e.y3 * run;
     const bool in_place = angles_together(int64_t(run), int64_t(e.na), int64_t(e.x3 * e.y3));
     const double copy = run == 1 ? 0.0
-                      : in_place ? double(threads) * element_bytes * e.y3 * run_block
+                      : in_place ? double(threads) * (element_bytes * e.y3 * run_block + (threads > 1 ? line_bytes : 0))
                                  : slice * copied_slices(other, slice);
     const double spans = 24.0 * e.na;  // the x2 bins each a angle reaches, and where its rows begin
     const double u2 = 4.0 * e.second_volume_kept(), u1 = 4.0 * e.first_volume();
