@@ -86,8 +86,12 @@ double pass_bytes(double groups, double angles, double n_x, double n_y, double r
     const double cells = groups == 1 && !all_angles ? angle_rows * n_y : n_x * n_y, lanes = double(slice_lanes);
     const double pad = threads > 1 ? double(line_bytes) : 0.0;
     const bool shared = strips_shared(all_angles, side_by_side, int64_t(groups), int64_t(angles), int64_t(cells));
-    const double strips = shared ? (8.0 * cells + 16.0) * angles : (8.0 * cells + 2.0 * pad) * threads;  // and each angle's reach
-    const double sums = 8.0 * nb * (side_by_side ? lanes : all_angles ? angles * run_block : angle_rows * std::min(run, double(run_chunk))) + pad;
+    // Shared strips also hold each angle's reach.
+    const double strips = shared ? (8.0 * cells + 16.0) * angles : (8.0 * cells + 2.0 * pad) * threads;
+    const double rows = side_by_side ? lanes
+                      : all_angles   ? angles * run_block
+                                     : angle_rows * std::min(run, double(run_chunk));
+    const double sums = 8.0 * nb * rows + pad;
     const double tile = in_bytes * lanes * cells, every_block = std::ceil(groups / lanes) * tile;
     const double tiles =
         side_by_side ? std::max(threads * (tile + pad), every_block <= extra_buffer_bytes ? every_block : 0.0) : 0.0;
