@@ -91,7 +91,8 @@ inline constexpr double gather_angles = 1.5;
 // ranges, each costing one for each of its pairs and `gather` for each
 // block it takes up, such that the dearest costs least: range k is
 // [first[k], first[k + 1]). Returns their count. (Equal ranges of pairs
-// left the three that straddle two blocks a third dearer than the rest.)
+// left the three that straddle two blocks a fifth to a third dearer than
+// the rest.)
 inline int64_t even_cost_ranges(int64_t pairs, int64_t per_block, int64_t ranges, double gather, int64_t* first) {
     // The ranges that the greedy cut with at most `most` a range makes.
     auto cut = [&](double most, int64_t* at) {
