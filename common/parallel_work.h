@@ -44,6 +44,8 @@ template <class T>
 inline int64_t thread_stride(int64_t each, int64_t threads) {
     return threads > 1 ? each + line_bytes / int64_t(sizeof(T)) : each;
 }
+// The bytes a thread's part of `bytes` takes so (for the memory rules).
+inline double thread_part_bytes(double bytes, int64_t threads) { return threads > 1 ? bytes + line_bytes : bytes; }
 
 // The items a thread takes at a time from a loop of `items` of about equal
 // cost shared out as they come free: up to `most` (each take costs the

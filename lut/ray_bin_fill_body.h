@@ -45,18 +45,20 @@ inline ray_cell ray_cell_at(const ray_angle a, double x_term, double y_term) {
     return {(h + a.offset) & -static_cast<int32_t>(hit), fl(kept_or_zero(t_shift - double(h), hit))};
 }
 
-// The positions along the faster axis at angle l (from 1): the term of
-// position inner (from 0), fl(offset * factor), is the same for every
-// position of the slower axis.
+// The positions along one axis at angle l (from 1): the term of position
+// inner (from 0), fl(offset * factor), is the same for every position of
+// the other axis.
 struct along_axis {
-    int64_t first;
+    int32_t first;  // 32-bit, as the positions: the loops vectorise without 64-bit integer conversions
     float centre, factor;
     float term(int32_t inner) const { return ray_term(position_offset(first + inner, centre), factor); }
 };
-inline along_axis along_axis_of(const ray_geometry& g, int32_t l) {
-    return g.run == table_run::along_x ? along_axis{g.x.first, g.x_centre, g.first_table[l - 1]}
-                                       : along_axis{g.y.first, g.y_centre, g.second_table[l - 1]};
+inline along_axis axis_of(const ray_geometry& g, int32_t l, bool x_axis) {
+    return x_axis ? along_axis{g.x.first, g.x_centre, g.first_table[l - 1]}
+                  : along_axis{g.y.first, g.y_centre, g.second_table[l - 1]};
 }
+// The faster axis, along which the cells of a run lie.
+inline along_axis along_axis_of(const ray_geometry& g, int32_t l) { return axis_of(g, l, g.run == table_run::along_x); }
 
 // The cells of positions [from, to) along the faster axis (from 0), each at
 // its own place in index and weight, the term of position inner being
@@ -66,9 +68,7 @@ inline void fill_cells_by(const ray_geometry& g, int64_t outer, int32_t l, int32
                           int32_t* __restrict index, float* __restrict weight, TermOf term_of) {
     const bool x_fast = g.run == table_run::along_x;
     const ray_angle a = ray_angle_of(g, l);
-    const float first = g.first_table[l - 1], second = g.second_table[l - 1];
-    const float fixed_term = x_fast ? ray_term(position_offset(g.y.first + outer - 1, g.y_centre), second)
-                                    : ray_term(position_offset(g.x.first + outer - 1, g.x_centre), first);
+    const float fixed_term = axis_of(g, l, !x_fast).term(int32_t(outer - 1));
     // One loop for each order of the terms, so that neither chooses per cell.
     auto fill = [&](auto cell_of) {
         for (int32_t inner = from; inner < to; ++inner) {

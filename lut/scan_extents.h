@@ -5,6 +5,7 @@
 // benchmark take these from here.
 #pragma once
 
+#include "common/parallel_work.h"
 #include "common/position_span.h"
 #include "common/slab_range.h"
 #include "scan_preset.h"
@@ -52,10 +53,10 @@ struct scan_extents {
     double kept_map_bytes() const { return 8.0 * (double(np) * na * x1_kept() + double(na) * x2_kept()) + 16.0 * (double(np) * na + na); }
 
     // The lookup-table module's first table: a strip along y1 per angle and
-    // thread (each thread's a line of 16 cells apart from the next one's),
-    // or where y1 is one position, a run along x per angle for all.
+    // thread (each thread's a line apart from the next one's), or where y1
+    // is one position, a run along x per angle for all.
     double first_table_cells(double threads) const {
-        return y1 == 1 ? double(ns) * nb : threads * (double(ns) * y1 + (threads > 1 ? 16.0 : 0.0));
+        return y1 == 1 ? double(ns) * nb : threads * double(thread_stride<int32_t>(int64_t(ns * y1), int64_t(threads)));
     }
 
     // Inner iterations: each pass visits every target element once per angle of its family.

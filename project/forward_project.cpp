@@ -84,18 +84,19 @@ double pass_bytes(double groups, double angles, double n_x, double n_y, double r
     const bool by_angles = groups == 1 && !all_angles && run == 1;
     const double angle_rows = by_angles ? double(angle_lanes) : 1.0;
     const double cells = groups == 1 && !all_angles ? angle_rows * n_y : n_x * n_y, lanes = double(slice_lanes);
-    const double pad = threads > 1 ? double(line_bytes) : 0.0;
     const bool shared = strips_shared(all_angles, side_by_side, int64_t(groups), int64_t(angles), int64_t(cells));
     // Shared strips also hold each angle's reach.
-    const double strips = shared ? (8.0 * cells + 16.0) * angles : (8.0 * cells + 2.0 * pad) * threads;
+    const double own_strips = 2.0 * threads * thread_part_bytes(4.0 * cells, threads);  // cells and weights
+    const double strips = shared ? (8.0 * cells + 16.0) * angles : own_strips;
     const double rows = side_by_side ? lanes
                       : all_angles   ? angles * run_block
                                      : angle_rows * std::min(run, double(run_chunk));
-    const double sums = 8.0 * nb * rows + pad;
+    const double sums = thread_part_bytes(8.0 * nb * rows, threads);
     const double tile = in_bytes * lanes * cells, every_block = std::ceil(groups / lanes) * tile;
-    const double tiles =
-        side_by_side ? std::max(threads * (tile + pad), every_block <= extra_buffer_bytes ? every_block : 0.0) : 0.0;
-    const double terms = by_angles ? threads * (8.0 * cells + pad) : 0.0;
+    const double own_tiles = threads * thread_part_bytes(tile, threads);
+    const double shared_tiles = every_block <= extra_buffer_bytes ? every_block : 0.0;
+    const double tiles = side_by_side ? std::max(own_tiles, shared_tiles) : 0.0;
+    const double terms = by_angles ? threads * thread_part_bytes(8.0 * cells, threads) : 0.0;
     return strips + threads * sums + tiles + terms;
 }
 
@@ -109,7 +110,7 @@ double forward_project_work_bytes(const scan_extents<double>& e, int element_byt
     const double slice = element_bytes * e.x3 * e.y3 * run;
     const bool in_place = angles_together(int64_t(run), int64_t(e.na), int64_t(e.x3 * e.y3));
     const double copy = run == 1 ? 0.0
-                      : in_place ? double(threads) * (element_bytes * e.y3 * run_block + (threads > 1 ? line_bytes : 0))
+                      : in_place ? threads * thread_part_bytes(element_bytes * e.y3 * run_block, threads)
                                  : slice * copied_slices(other, slice);
     const double spans = 24.0 * e.na;  // the x2 bins each a angle reaches, and where its rows begin
     const double u2 = 4.0 * e.second_volume_kept(), u1 = 4.0 * e.first_volume();

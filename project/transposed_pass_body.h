@@ -437,15 +437,15 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     const int64_t lanes = by_angles ? angle_lanes : 1;
     const int64_t chunk = side_by_side ? slice_lanes : all_angles ? run_block : std::min(L.run, run_chunk);
     const int64_t row = L.nbins * chunk, sums_each = (all_angles ? n.angles : lanes) * row;
-    const int64_t pieces = all_angles ? (L.run + chunk - 1) / chunk : 1;
-    const int64_t blocks = side_by_side ? (L.groups + slice_lanes - 1) / slice_lanes : L.groups * pieces;
+    const int64_t pieces = all_angles ? ceil_div(L.run, chunk) : 1;
+    const int64_t blocks = side_by_side ? ceil_div(L.groups, slice_lanes) : L.groups * pieces;
     const int64_t cells = by_column ? lanes * n.n_y : n.n_x * n.n_y;
     const bool shared = strips_shared(all_angles, side_by_side, L.groups, n.angles, cells);
     const int64_t strips = shared ? n.angles : 0;
     // The work counts only the x positions each slice reads (in the 2-D
     // types' second pass, two of them).
     const double work = double(n.angles) * n.n_y * L.run * columns_visited(read, L.groups, n.n_x);
-    const int64_t angle_sets = (n.angles + lanes - 1) / lanes;
+    const int64_t angle_sets = ceil_div(n.angles, lanes);
     const int64_t most_parts = by_angles ? bin_parts_at_most(L.nbins) : 1;
     // The bins of each angle's rows that the pass stores.
     auto kept = [&](int64_t l) { return stored ? stored[l] : position_span{1, int32_t(L.nbins)}; };
