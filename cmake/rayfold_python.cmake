@@ -69,7 +69,7 @@ endforeach()
 # arithmetic keeps apart.
 pybind11_add_module(rayfold_python MODULE NO_EXTRAS
   host/python/python_binding.cpp host/python/call_worker.cpp host/python/python_host.cpp host/python/python_modules.cpp
-  host/interrupt_embedded.cpp host/call_display_embedded.cpp ${RAYFOLD_ITERATE_MODULE_SOURCES}
+  host/interrupt_embedded.cpp host/call_display_embedded.cpp host/embedded/platform.cpp ${RAYFOLD_ITERATE_MODULE_SOURCES}
   ${RAYFOLD_FILTER_SOURCES} ${gateway_objects})
 target_include_directories(rayfold_python PRIVATE ${RAYFOLD_PYTHON_INCLUDES})
 target_compile_definitions(rayfold_python PRIVATE RAYFOLD_VERSION="${PROJECT_VERSION}")
@@ -77,7 +77,7 @@ target_compile_definitions(rayfold_python PRIVATE RAYFOLD_VERSION="${PROJECT_VER
 # bind inside the extension, whatever else the interpreter has loaded.
 target_link_options(rayfold_python PRIVATE
                     -Wl,--version-script=${PROJECT_SOURCE_DIR}/host/python/python_entry.map -Wl,-z,nodelete)
-target_link_libraries(rayfold_python PRIVATE OpenMP::OpenMP_CXX PkgConfig::FFTW)
+target_link_libraries(rayfold_python PRIVATE OpenMP::OpenMP_CXX PkgConfig::FFTW ${CMAKE_DL_LIBS})
 set_target_properties(rayfold_python PROPERTIES OUTPUT_NAME _rayfold CXX_VISIBILITY_PRESET hidden
                       LIBRARY_OUTPUT_DIRECTORY ${RAYFOLD_PYTHON_DIR}/rayfold)
 

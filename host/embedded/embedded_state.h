@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-// Blocks from this size on ask for large pages (platform::advise_large_pages).
-inline constexpr size_t large_block_bytes = size_t(4) << 20;
+using embedded::platform::large_block_bytes;
 
 namespace embedded {
 // Whether an array made without clearing gets every bit set (see

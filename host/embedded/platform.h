@@ -20,6 +20,8 @@ bool library_loaded(const std::string& path);  // without loading it
 // faults in a large page at a time, not every 4 KiB, which on a virtual
 // machine costs several times a pass's own writing. Nothing elsewhere.
 void advise_large_pages(void* start, size_t bytes);
+// Blocks from this size on ask for them.
+inline constexpr size_t large_block_bytes = size_t(4) << 20;
 
 // Zero pages straight from the system, or null: none is touched until its
 // first writer faults it in (large pages advised for it first), whatever the
