@@ -1,6 +1,6 @@
 // What the embedded host needs from the operating system: loading a module
 // file and finding its entry, fresh pages, and address space reserved without
-// access.
+// access. The Python host asks it for large pages too.
 #pragma once
 
 #include <cstddef>
