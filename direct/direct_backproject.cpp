@@ -3,6 +3,7 @@
 #include "bin_lookup.h"
 #include "common/narrowing.h"
 #include "common/parallel_work.h"
+#include "common/thread_parts.h"
 #include "common/vector_width.h"
 #include "direct_rounding.h"
 #include "direct_setup.h"

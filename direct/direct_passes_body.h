@@ -153,9 +153,8 @@ kept_rows first_rows(const direct_setup<R>& s, const pass_shape& n, const kept_r
     host::buffer<position_span> span(size_t(n.np * n.na));
     std::fill(span.data(), span.data() + span.size(), no_positions);
     const int threads = threads_for(double(n.np));
-    const int64_t stride = thread_stride<int32_t>(width, threads);
-    host::buffer<int32_t> bins(size_t(threads * stride));
-    host::buffer<int8_t> hits(size_t(threads * stride));
+    thread_parts<int32_t> bins(width, threads);
+    thread_parts<int8_t> hits(width, threads);
     // Each i has its own groups, so threads never share a span. A ray's bin
     // depends on (i, l, q) alone: it is found once over the q positions any
     // j reads, and each j takes those of its own.
@@ -164,8 +163,8 @@ kept_rows first_rows(const direct_setup<R>& s, const pass_shape& n, const kept_r
     for (int64_t i = 1; i <= n.np; ++i) {
         // Many angles can make this long too; what is skipped, pass 1 skips as well.
         if (host::interrupt_pending()) continue;
-        int32_t* bin = bins.data() + omp_get_thread_num() * stride;
-        int8_t* hit = hits.data() + omp_get_thread_num() * stride;
+        int32_t* bin = bins.own();
+        int8_t* hit = hits.own();
         for (int32_t l = s.s.first; l <= s.s.last; ++l) {
             const double u = rounded_in_double_build<R>(double(l) - c);
             for (int32_t q = q_all.first; q <= q_all.last; ++q) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "common/parallel_work.h"
+#include "common/thread_parts.h"
 #include "common/position_span.h"
 #include "host/call_display.h"
 #include "host/host_buffer.h"
@@ -49,14 +50,13 @@ template <class Body>
 void each_block(int pass, int64_t outer, int64_t length, int64_t block, int64_t width, bool parallel, Body&& body) {
     const int64_t blocks = block > 0 ? (length + block - 1) / block : 0, units = outer * blocks;
     const int threads = threads_for(double(units));
-    const int64_t stride = thread_stride<float>(block * width, threads);
-    host::buffer<float> scratch(size_t(threads) * size_t(stride));
+    thread_parts<float> scratch(block * width, threads);
     host::pass_begins(pass, units);
 #pragma omp parallel for schedule(dynamic, 1) if (parallel) num_threads(threads)
     for (int64_t u = 0; u < units; ++u) {
         if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
         const int64_t first = (u % blocks) * block + 1;
-        body(scratch.data() + int64_t(omp_get_thread_num()) * stride, u / blocks, first,
+        body(scratch.own(), u / blocks, first,
              std::min(block, length - first + 1));
         host::slice_done();
     }

@@ -3,6 +3,7 @@
 #include "across_angles.h"
 #include "common/narrowing.h"
 #include "common/parallel_work.h"
+#include "common/thread_parts.h"
 #include "common/vector_width.h"
 #include "host/call_display.h"
 #include "host/host_api.h"

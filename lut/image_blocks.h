@@ -10,6 +10,7 @@
 
 #include "common/first_touch.h"
 #include "common/parallel_work.h"
+#include "common/thread_parts.h"
 #include "host/call_display.h"
 #include "host/host_buffer.h"
 #include "host/interrupt.h"
@@ -58,8 +59,7 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
     const double units = double(outer) * n.x3 * blocks;
     const int threads = threads_for(units);
     const int64_t chunk = chunk_for(units, threads, image_chunk);
-    const int64_t stride = thread_stride<T>(image_block * run, threads);
-    host::buffer<T> scratch(size_t(threads) * size_t(stride));
+    thread_parts<T> scratch(image_block * run, threads);
     if (parallel) touch_pages(image, n.image(), threads);
     // A slice done for each block, or for each run of the 2-D types'.
     host::pass_begins(3, along_other ? other : other * n.x3 * blocks);
@@ -72,7 +72,7 @@ void gather_image_blocks(const pass_shape& n, T* image, FormRun&& form_run) {
             for (int64_t block = 0; block < blocks; ++block) {
                 if (host::interrupt_pending()) continue;  // the rest is skipped, then the call ends
                 const int64_t first = block * image_block + 1, count = std::min(image_block, length - first + 1);
-                T* sums = scratch.data() + int64_t(omp_get_thread_num()) * stride;
+                T* sums = scratch.own();
                 for (int64_t q = first; q < first + count; ++q) {
                     if (along_other) form_run(sums + (q - first) * run, run, q, m, int64_t(1));
                     else form_run(sums + (q - first) * run, run, o, m, q);

@@ -96,13 +96,12 @@ ray_geometry third_geometry(const lut_setup& s) {
 kept_rows second_rows(const lut_setup& s, const pass_shape& n) {
     const ray_geometry g = third_geometry(s);
     const int threads = threads_for(double(n.na));
-    const int64_t stride = thread_stride<int32_t>(n.y3, threads);
-    host::buffer<int32_t> index(size_t(threads * stride));
-    host::buffer<float> weight(size_t(threads * stride));
+    thread_parts<int32_t> index(n.y3, threads);
+    thread_parts<float> weight(n.y3, threads);
     return rows_read(n.na, worth_parallel(double(n.na) * n.x3 * n.y3), threads, [&](int64_t a, position_span& kept) {
-        int32_t* h = index.data() + omp_get_thread_num() * stride;
+        int32_t* h = index.own();
         for (int64_t m = 1; m <= n.x3; ++m) {
-            fill_cells(g, m, int32_t(a + 1), h, weight.data() + omp_get_thread_num() * stride);
+            fill_cells(g, m, int32_t(a + 1), h, weight.own());
             for (int64_t i = 0; i < n.y3; ++i) kept.take(h[i], h[i] >= 1);
         }
     });
@@ -118,16 +117,15 @@ kept_rows first_rows(const lut_setup& s, const pass_shape& n, const kept_rows& k
     host::buffer<position_span> span(size_t(n.np * n.na));
     std::fill(span.data(), span.data() + span.size(), no_positions);
     const int threads = threads_for(double(n.np));
-    const int64_t stride = thread_stride<int32_t>(cells, threads);
-    host::buffer<int32_t> index(size_t(threads * stride));
-    host::buffer<float> weight(size_t(threads * stride));
+    thread_parts<int32_t> index(cells, threads);
+    thread_parts<float> weight(cells, threads);
     // Each p has its own groups, so threads never share a span. Its work:
     // the cells along x of each (p, y2), and for each a the positions it keeps.
 #pragma omp parallel for schedule(dynamic, 1) if (worth_parallel(double(n.np) * n.y2 * (cells + n.na * cells))) \
     num_threads(threads)
     for (int64_t p = 1; p <= n.np; ++p) {
-        int32_t* h = index.data() + omp_get_thread_num() * stride;
-        float* w = weight.data() + omp_get_thread_num() * stride;
+        int32_t* h = index.own();
+        float* w = weight.own();
         for (int64_t k = 1; k <= n.y2; ++k) {
             fill_cells(g, k, int32_t(p), h, w);
             for (int64_t a = 1; a <= n.na; ++a) {
@@ -254,10 +252,10 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
     const bool parallel = worth_parallel(double(k1.rows) * n.y1 * n.ns);  // the work it really does
     const int64_t items = n.nb * n.np, chunk = std::max<int64_t>(1, n.np / 2);
     const int64_t threads = parallel ? threads_for(double(items)) : 1;
-    const int64_t strip = thread_stride<int32_t>(n.ns * n.y1, threads);  // the cells of one x (and a line)
-    const int64_t strips = groups == 1 ? 0 : threads * strip;  // one group forms its cells in registers
-    host::buffer<int32_t> strip_index(static_cast<size_t>(strips));
-    host::buffer<float> strip_weight(static_cast<size_t>(strips));
+    // Each thread's strip: the cells of one x. One group forms its cells in registers.
+    const int64_t strips = groups == 1 ? 0 : threads;
+    thread_parts<int32_t> strip_index(n.ns * n.y1, strips);
+    thread_parts<float> strip_weight(n.ns * n.y1, strips);
     // One group: each angle's constants and the offsets dy of y1, made once for every x.
     host::buffer<ray_angle> angles(size_t(groups == 1 ? n.ns : 0));
     host::buffer<float> dy(size_t(groups == 1 ? n.y1 : 0));
@@ -277,8 +275,7 @@ void first_pass(const lut_setup& s, const pass_shape& n, const kept_rows& k1, co
             const position_span* spans = k1.span.data() + (p - 1) * n.na;
             if (std::any_of(spans, spans + n.na, [&](const position_span& r) { return r.holds(x); })) {
                 if (groups == 1) rays_into_row(s, t1, angles.data(), dy.data(), x, n.y1, sino, v1 + k1.row(0, x) * n.y1, divisor);
-                else first_pass_rows(s, n, k1, sino, t1, x, p, strip_index.data() + omp_get_thread_num() * strip,
-                                     strip_weight.data() + omp_get_thread_num() * strip, filled, divisor, v1);
+                else first_pass_rows(s, n, k1, sino, t1, x, p, strip_index.own(), strip_weight.own(), filled, divisor, v1);
             }
             host::slice_done();
         }

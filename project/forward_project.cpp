@@ -3,6 +3,7 @@
 #include "common/first_touch.h"
 #include "common/narrowing.h"
 #include "common/parallel_work.h"
+#include "common/thread_parts.h"
 #include "common/vector_width.h"
 #include "direct/bin_lookup.h"
 #include "direct/direct_rounding.h"

@@ -97,13 +97,12 @@ void reached_bins(const Rays& rays, int pass, position_span* spans) {
     const pass_cells n = rays.cells(pass);
     const auto geometry = rays.geometry(pass);
     const int threads = worth_parallel(double(n.angles) * n.n_x * n.n_y) ? threads_for(double(n.angles)) : 1;
-    const int64_t stride = thread_stride<int32_t>(n.n_y, threads);
-    host::buffer<int32_t> index(size_t(threads * stride));
-    host::buffer<float> weight(size_t(threads * stride));
+    thread_parts<int32_t> index(n.n_y, threads);
+    thread_parts<float> weight(n.n_y, threads);
 #pragma omp parallel for schedule(dynamic) num_threads(threads) if (threads > 1)
     for (int64_t l = 0; l < n.angles; ++l) {
-        int32_t* own_index = index.data() + int64_t(omp_get_thread_num()) * stride;
-        float* own_weight = weight.data() + int64_t(omp_get_thread_num()) * stride;
+        int32_t* own_index = index.own();
+        float* own_weight = weight.own();
         position_span s = no_positions;
         for (int64_t ix = 0; ix < n.n_x; ++ix) {
             fill_column(rays, geometry, n.n_y, l, ix, own_index, own_weight);
@@ -479,8 +478,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     host::buffer<int32_t> strip_index(size_t((shared ? n.angles : threads) * strip_stride));
     host::buffer<float> strip_weight(size_t((shared ? n.angles : threads) * strip_stride));
     host::buffer<position_span> strip_reach{size_t(strips)};
-    const int64_t sums_stride = thread_stride<double>(sums_each, threads);
-    host::buffer<double> sums(size_t(threads * sums_stride));
+    thread_parts<double> sums(sums_each, threads);
     // Where the runs of the source are not contiguous, each thread gathers
     // a column's block of a run into a tile of its own, in the order spread.
     const bool gathered = all_angles && L.in_r != 1;
@@ -504,8 +502,7 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
     const int64_t tile_items = tiles_shared ? blocks * tile_parts : 0;
     const int64_t tile_stride = tiles_shared ? tile_each : thread_stride<In>(tile_each, threads);
     host::buffer<In> tiles(size_t((tiles_shared ? blocks : threads) * tile_stride));
-    const int64_t terms_stride = by_angles ? thread_stride<double>(angle_lanes * n.n_y, threads) : 0;
-    host::buffer<double> terms(size_t(threads * terms_stride));
+    thread_parts<double> terms(by_angles ? angle_lanes * n.n_y : 0, by_angles ? threads : 0);
     // With long runs a thread takes a slice's angles one after another, so
     // that the slice stays in its cache; remaking the strip for each angle
     // costs little beside the run's work. Slices side by side are taken so
@@ -734,9 +731,8 @@ void transposed_pass(const Rays& rays, int pass, const pass_layout& L, const In*
         }
         const int64_t t = omp_get_thread_num();
         const int64_t own = shared ? 0 : t * strip_stride;
-        row_former<In> f{strip_index.data() + own, strip_weight.data() + own, sums.data() + t * sums_stride,
-                         tiles_shared ? nullptr : tiles.data() + t * tile_stride, -1, {}, -1,
-                         terms.data() + t * terms_stride};
+        row_former<In> f{strip_index.data() + own, strip_weight.data() + own, sums.of(t),
+                         tiles_shared ? nullptr : tiles.data() + t * tile_stride, -1, {}, -1, terms.of(t)};
 #pragma omp for schedule(dynamic, in_a_row)
         for (int64_t k = 0; k < items; ++k)
             if (!host::interrupt_pending()) form(f, k);  // else skipped, then the call ends

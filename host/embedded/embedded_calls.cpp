@@ -138,7 +138,7 @@ int mexCallMATLAB(int, mxArray*[], int nrhs, mxArray* prhs[], const char* name) 
 void* mxMalloc(size_t bytes) {
     if (allocation_fails() || over_limit(bytes)) return nullptr;
     void* block = std::malloc(bytes ? bytes : 1);
-    if (block && bytes >= large_block_bytes) platform::advise_large_pages(block, bytes);
+    if (block) platform::advise_large_pages(block, bytes);
     if (block && current) {
         current->blocks.insert(block);
         current->grow(block, bytes);

@@ -49,7 +49,7 @@ public:
         else data_ = static_cast<unsigned char*>(zero ? std::calloc(n, 1) : std::malloc(n));
         if (!data_) throw std::bad_alloc();
         // The advice before the first write, which faults the pages in (fresh pages have had theirs).
-        if (!mapped_ && n >= large_block_bytes) embedded::platform::advise_large_pages(data_, n);
+        if (!mapped_) embedded::platform::advise_large_pages(data_, n);
         size_ = n;
         if (!zero && embedded::uncleared_fill()) std::memset(data_, 0xff, n);
     }

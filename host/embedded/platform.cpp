@@ -71,6 +71,7 @@ void release_address_space(void* start, size_t bytes) { munmap(start, bytes); }
 
 void advise_large_pages(void* start, size_t bytes) {
 #if defined(MADV_HUGEPAGE)
+    if (bytes < large_block_bytes) return;
     // The large pages that lie wholly inside the block.
     const uintptr_t large = uintptr_t(2) << 20;
     const uintptr_t first = (uintptr_t(start) + large - 1) & ~(large - 1), end = (uintptr_t(start) + bytes) & ~(large - 1);

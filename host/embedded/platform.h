@@ -15,13 +15,14 @@ void* find_symbol(void* library, const char* name);
 void unload_library(void* library);
 bool library_loaded(const std::string& path);  // without loading it
 
-// Asks for the block's fresh pages in large pages where the system offers
-// them on request (Linux's transparent huge pages): its first writer then
-// faults in a large page at a time, not every 4 KiB, which on a virtual
-// machine costs several times a pass's own writing. Nothing elsewhere.
-void advise_large_pages(void* start, size_t bytes);
-// Blocks from this size on ask for them.
+// Blocks from this size on ask for large pages.
 inline constexpr size_t large_block_bytes = size_t(4) << 20;
+// Asks for the block's fresh pages in large pages where the system offers
+// them on request (Linux's transparent huge pages) and the block is of
+// large_block_bytes or more: its first writer then faults in a large page
+// at a time, not every 4 KiB, which on a virtual machine costs several
+// times a pass's own writing. Nothing elsewhere, or for a smaller block.
+void advise_large_pages(void* start, size_t bytes);
 
 // Zero pages straight from the system, or null: none is touched until its
 // first writer faults it in (large pages advised for it first), whatever the

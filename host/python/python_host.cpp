@@ -55,17 +55,6 @@ mxArray* registered(std::unique_ptr<mxArray> array) {
     return array.release();
 }
 
-// A large block's pages in large pages, as the embedded host asks for its
-// own: the C library serves it from fresh pages, which the passes then
-// fault in. Left to the system's default, they came 4 KiB at a time where
-// free large pages were short (Linux makes them on request only), and the
-// 4-D nb 64 call took twice as long at 15 threads (28 to 31 ms against 14
-// to 16 ms from Python): a page fault for every 4 KiB of its 64 MiB image,
-// and a page of the translation buffer for each of its slices' stores.
-void advise_if_large(void* block, size_t bytes) {
-    if (bytes >= embedded::platform::large_block_bytes) embedded::platform::advise_large_pages(block, bytes);
-}
-
 // A creation that cannot be met unwinds to the gateway, which reports it
 // as running out of memory once its buffers are released.
 mxArray* new_array(mxClassID id, const mwSize* dims, mwSize ndim) {
@@ -78,7 +67,15 @@ mxArray* new_array(mxClassID id, const mwSize* dims, mwSize ndim) {
     if (bytes > 0) {
         array->data = std::calloc(bytes, 1);
         if (!array->data) throw std::bad_alloc();
-        advise_if_large(array->data, bytes);
+        // Its pages in large pages where it is large, as the embedded host
+        // asks for its own (and mxMalloc's blocks here): the C library serves
+        // it from fresh pages, which the passes then fault in. Left to the
+        // system's default, they came 4 KiB at a time where free large pages
+        // were short (Linux makes them on request only), and the 4-D nb 64
+        // call took twice as long at 15 threads (28 to 31 ms against 14 to 16
+        // ms from Python): a page fault for every 4 KiB of its 64 MiB image,
+        // and a page of the translation buffer for each of its slices' stores.
+        embedded::platform::advise_large_pages(array->data, bytes);
         array->owned = true;
     }
     return registered(std::move(array));
@@ -192,7 +189,7 @@ int mexCallMATLAB(int, mxArray*[], int nrhs, mxArray* prhs[], const char* name) 
 
 void* mxMalloc(size_t bytes) {
     void* block = std::malloc(bytes ? bytes : 1);
-    if (block) advise_if_large(block, bytes);
+    if (block) embedded::platform::advise_large_pages(block, bytes);
     if (block) ++blocks_alive;
     return block;
 }
